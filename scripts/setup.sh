@@ -1,0 +1,30 @@
+# Shared set-up of run.sh and test.sh: installs the Debian packages that are missing, then
+# configures and builds in build/. Sourced, not run.
+
+KX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+             qtkeychain-qt6-dev libsodium-dev fonts-noto-cjk dbus gnome-keyring)
+
+kx_install_missing() {
+    local missing=()
+    for p in "${KX_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+kx_build() {
+    local preset=${1:-default}
+    local dir=build
+    [ "$preset" = default ] || dir=build-$preset
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake --preset "$preset" >/dev/null
+    fi
+    cmake --build --preset "$preset"
+}

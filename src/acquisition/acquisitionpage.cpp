@@ -1,0 +1,62 @@
+#include "acquisition/acquisitionpage.h"
+
+#include "session/mainform.h"
+#include "session/twips.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+
+namespace kx {
+
+QWidget *buildAcquisitionPage(MainForm &f)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pageQuery"));
+
+    f.Frame10 = makeFrame(page, "Frame10", QStringLiteral("MODBUS设置"), twRect(100, 60, 10400, 1080));
+    struct BoxSpec {
+        QLineEdit **box;
+        const char *name;
+        const char *label;
+        const char *text;
+    };
+    const BoxSpec boxes[] = {
+        {&f.txtStationID, "txtStationID", "设备地址", "2"}, {&f.txtFunID, "txtFunID", "功 能 码", "3"},
+        {&f.txtStartID, "txtStartID", "超始地址", "1"},     {&f.txtChannel, "txtChannel", "通道号", "1"},
+        {&f.txtDataLength, "txtDataLength", "数据长度", "2"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const double x = 150 + i * 2050;
+        const QString label = QString::fromUtf8(boxes[i].label);
+        makeLabel(f.Frame10, label, twRect(x, 460, 1000, 300));
+        *boxes[i].box = makeBox(f.Frame10, boxes[i].name, QString::fromUtf8(boxes[i].text),
+                                twRect(x + 1000, 400, 850, 360), label, true);
+    }
+
+    f.Frame5 = makeFrame(page, "Frame5", QStringLiteral("单通道操作"), twRect(10650, 60, 6900, 1080));
+    makeLabel(f.Frame5, QStringLiteral("定时时长(ms)"), twRect(150, 460, 1500, 300));
+    f.txtTimerSet[0] = makeBox(f.Frame5, "txtTimerSet_0", QStringLiteral("1000"), twRect(1650, 400, 1000, 360),
+                               QStringLiteral("定时时长(ms)"), true);
+    f.cmdDoonce = makeButton(f.Frame5, "cmdDoonce", QStringLiteral("单次"), twRect(2850, 370, 1250, 420));
+    f.cmdOneM = makeButton(f.Frame5, "cmdOneM", QStringLiteral("循环"), twRect(4200, 370, 1250, 420));
+    f.cmdStopOnce = makeButton(f.Frame5, "cmdStopOnce", QStringLiteral("停止"), twRect(5550, 370, 1250, 420));
+
+    f.Frame18 = makeFrame(page, "Frame18", QStringLiteral("多通道操作"), twRect(17700, 60, 6900, 1080));
+    makeLabel(f.Frame18, QStringLiteral("定时时长(ms)"), twRect(150, 460, 1500, 300));
+    f.txtTimerSet[1] = makeBox(f.Frame18, "txtTimerSet_1", QStringLiteral("3000"), twRect(1650, 400, 1000, 360),
+                               QStringLiteral("定时时长(ms)"), true);
+    f.cmdOnceDo1 = makeButton(f.Frame18, "cmdOnceDo1", QStringLiteral("单次"), twRect(2850, 370, 1250, 420));
+    f.CmdReadDataCircle =
+        makeButton(f.Frame18, "CmdReadDataCircle", QStringLiteral("循 坏"), twRect(4200, 370, 1250, 420));
+    f.cmdStopCircle = makeButton(f.Frame18, "cmdStopCircle", QStringLiteral("停止"), twRect(5550, 370, 1250, 420));
+
+    auto *grid = new QFrame(page);
+    grid->setObjectName(QStringLiteral("Frame3"));
+    grid->setFrameShape(QFrame::StyledPanel);
+    grid->move(tw(50), tw(1200));
+    f.Frame3 = grid;
+    return page;
+}
+
+} // namespace kx

@@ -1,0 +1,64 @@
+#pragma once
+// frmMain: the main window with its pages, start-up and shutdown.
+
+#include "app/startupfiles.h"
+#include "session/mainform.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kx {
+
+class AcquisitionController;
+class ConfigController;
+class ConnectionController;
+class OperatorDialogs;
+class SerialsController;
+class Session;
+
+struct MainWindowOptions {
+    QString settingsDir;
+    // The machine's address list unless given (tests, and the simulated-network runs).
+    std::optional<QStringList> localAddressList;
+    // The application's message boxes and file dialogs unless given.
+    OperatorDialogs *dialogs = nullptr;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(const MainWindowOptions &options, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    MainForm &form() { return m_form; }
+    Session &session() { return *m_session; }
+    ConnectionController &connections() { return *m_connections; }
+    AcquisitionController &acquisition() { return *m_acquisition; }
+    ConfigController &config() { return *m_config; }
+    SerialsController &serials() { return *m_serials; }
+    const UserTable &userTable() const { return m_userTable; }
+    const QStringList &startupProblems() const { return m_startupProblems; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildForm();
+    void startUp(const MainWindowOptions &options);
+
+    MainForm m_form;
+    std::unique_ptr<OperatorDialogs> m_ownDialogs;
+    OperatorDialogs *m_dialogs;
+    Session *m_session = nullptr;
+    ConnectionController *m_connections = nullptr;
+    AcquisitionController *m_acquisition = nullptr;
+    ConfigController *m_config = nullptr;
+    SerialsController *m_serials = nullptr;
+    UserTable m_userTable;
+    QStringList m_startupProblems;
+    bool m_closed = false;
+};
+
+} // namespace kx

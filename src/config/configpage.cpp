@@ -1,0 +1,59 @@
+#include "config/configpage.h"
+
+#include "session/mainform.h"
+#include "session/twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kx {
+
+QWidget *buildConfigPage(MainForm &f)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pageInstrument"));
+
+    f.Frame17 = makeFrame(page, "Frame17", QStringLiteral("模块设置"), twRect(100, 60, 15000, 3000));
+    struct Row {
+        QLineEdit **box;
+        const char *name;
+        const char *label;
+        const char *explanation;
+    };
+    const Row rows[] = {
+        {&f.txtDoADDress, "txtDoADDress", "默认操作设备地址", nullptr},
+        {&f.txtModuleNum, "txtModuleNum", "模块总数",
+         "检测系统中存储的模块总数，本设置表示检测循环中，被检测到的模块总数"},
+        {&f.txtChnnelNum, "txtChnnelNum", "通道数", "每个模块包含通道数，KX80B共10通道，使用几通道，此处可输入几"},
+        {&f.txtMaxofSensor, "txtMaxofSensor", "每个通道支持传感器数", nullptr},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const double y = 400 + i * 520;
+        const QString label = QString::fromUtf8(rows[i].label);
+        makeLabel(f.Frame17, label, twRect(200, y + 60, 2900, 300));
+        *rows[i].box = makeBox(f.Frame17, rows[i].name, i == 3 ? QStringLiteral("40") : QStringLiteral("1"),
+                               twRect(3150, y, 1200, 360), label);
+        if (rows[i].explanation)
+            makeLabel(f.Frame17, QString::fromUtf8(rows[i].explanation), twRect(4550, y + 60, 10300, 300));
+    }
+    f.cmdSaveSet = makeButton(f.Frame17, "cmdSaveSet", QStringLiteral("保存设置"), twRect(3150, 2450, 1600, 420));
+
+    f.Frame12 = makeFrame(page, "Frame12", QStringLiteral("设备ID修改操作(子功能号0x0B )"), twRect(100, 3200, 15000, 2300));
+    makeLabel(f.Frame12, QStringLiteral("当前地址："), twRect(200, 460, 1400, 300));
+    f.txtCurrentAdd = makeBox(f.Frame12, "txtCurrentAdd", QStringLiteral("0"), twRect(1600, 400, 1000, 360),
+                              QStringLiteral("当前地址："), true);
+    f.cmdReadAdd = makeButton(f.Frame12, "cmdReadAdd", QStringLiteral("读取地址"), twRect(2900, 370, 1500, 420));
+    makeLabel(f.Frame12, QStringLiteral("设备地址的值范围为1-249,250为通配地址"), twRect(200, 950, 8000, 300));
+    // The label runs under both boxes so that the row reads: change address <old> to <new>.
+    makeLabel(f.Frame12, QStringLiteral("将地址      改为"), twRect(200, 1520, 2400, 300));
+    f.txtSetID[0] = makeBox(f.Frame12, "txtSetID_0", QStringLiteral("1"), twRect(870, 1460, 600, 360),
+                            QStringLiteral("将地址"), true);
+    f.txtSetID[1] = makeBox(f.Frame12, "txtSetID_1", QStringLiteral("1"), twRect(2350, 1460, 600, 360),
+                            QStringLiteral("改为"), true);
+    f.cmdChangeID = makeButton(f.Frame12, "cmdChangeID", QStringLiteral("修改"), twRect(3200, 1430, 1200, 420));
+    return page;
+}
+
+} // namespace kx

@@ -1,0 +1,72 @@
+#pragma once
+// The TCP server modules dial in to, with its array of client slots. A slot is reused by
+// the next accept once its connection is closed; the slot count only grows.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kx {
+
+// "192.168.1.20:4001"
+QString endpointText(const QTcpSocket *socket);
+
+class ModuleServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ModuleServer(QObject *parent = nullptr);
+    ~ModuleServer() override;
+
+    // Binds to address:port and listens; on failure *error says why and nothing changes.
+    bool listen(const QString &address, quint16 port, QString *error = nullptr);
+    bool isListening() const;
+    quint16 serverPort() const;
+    void closeServer();
+    // Closes every client slot that is not closed.
+    void closeAllClients();
+
+    int clientSlotCount() const { return int(m_slots.size()); }
+    bool isOpen(int slot) const;
+    // Endpoint text of the slot's current or last connection.
+    QString endpoint(int slot) const;
+    // Lowest slot whose endpoint text equals text, -1 when none.
+    int findByEndpoint(const QString &text) const;
+    // Identifies the connection a slot holds; changes with every accept into the slot.
+    quint64 connectionId(int slot) const;
+    // Bytes written, or -1 when the slot is not connected or the write fails.
+    qint64 send(int slot, const QByteArray &bytes);
+
+    QTcpSocket *socket(int slot) const;
+
+    // How long the server waits before accepting again after running out of descriptors.
+    void setAcceptRetryInterval(int ms) { m_retry.setInterval(ms); }
+
+signals:
+    void connected(int slot, const QString &endpoint);
+    void closed(int slot, const QString &endpoint);
+    void errorOccurred(int slot, const QString &endpoint, const QString &description);
+    void dataArrived(int slot, const QByteArray &bytes);
+    void acceptFailed(const QString &description);
+
+private:
+    struct Slot {
+        QTcpSocket *socket = nullptr;
+        QString endpoint;
+        quint64 connectionId = 0;
+    };
+    void acceptPending();
+    void attach(int slot, QTcpSocket *socket);
+    void onAcceptError();
+
+    QTcpServer *m_server;
+    std::vector<Slot> m_slots;
+    quint64 m_nextConnectionId = 1;
+    QTimer m_retry;
+};
+
+} // namespace kx

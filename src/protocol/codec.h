@@ -1,0 +1,36 @@
+#pragma once
+// Frame codec: CRC-16/MODBUS, byte hex text, and the two text forms in which frames and
+// replies are shown to the operator.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace kx {
+
+struct CrcBytes {
+    uint8_t low = 0xFF;
+    uint8_t high = 0xFF;
+    uint16_t value() const { return uint16_t(low | (high << 8)); }
+};
+
+// CRC of bytes 0..j inclusive; j < 0 covers no bytes and gives FF FF. j past the end of the
+// data is clipped to the last byte.
+CrcBytes Crc16(std::span<const uint8_t> cmdstring, int j);
+CrcBytes Crc16(const QByteArray &cmdstring, int j);
+
+// Stores the CRC of bytes 0..j at j+1 (low) and j+2 (high). The frame must already have
+// room for both bytes; returns false (frame untouched) when it has not.
+bool AppendCrc(QByteArray &frame, int j);
+
+// Two upper-case hex digits.
+QString FormatHex(uint8_t bb);
+
+// Sent-frame form: every byte as two digits followed by one blank, the last byte too.
+QString BuildFrameText(const QByteArray &frame);
+
+// Reply form: one blank before every two-digit byte.
+QString ReplyText(const QByteArray &reply);
+
+} // namespace kx

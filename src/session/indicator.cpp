@@ -1,0 +1,60 @@
+#include "session/indicator.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace kx {
+
+namespace {
+QPixmap lamp(const QColor &colour, int size, qreal dpr)
+{
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(size * 0.35, size * 0.35, size * 0.6);
+    g.setColorAt(0, colour.lighter(170));
+    g.setColorAt(1, colour.darker(115));
+    p.setBrush(g);
+    p.setPen(QPen(colour.darker(160), 1));
+    p.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+    return pm;
+}
+} // namespace
+
+Indicator::Indicator(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture2"));
+    const char *names[] = {"imgNotConnected", "ImgYellow", "imgConnected"};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(names[i]));
+        label->setToolTip(QStringLiteral("数据采集通讯状态指示"));
+        label->setAccessibleName(QStringLiteral("数据采集通讯状态指示"));
+        label->setAlignment(Qt::AlignCenter);
+        m_images[size_t(i)] = label;
+    }
+    setToolTip(QStringLiteral("数据采集通讯状态指示"));
+    bringToFront(Image::Connected);
+}
+
+void Indicator::resizeEvent(QResizeEvent *)
+{
+    const int side = qMax(8, qMin(width(), height()));
+    const QColor colours[] = {QColor(150, 150, 150), QColor(240, 200, 0), QColor(0, 180, 0)};
+    for (size_t i = 0; i < 3; ++i) {
+        m_images[i]->setGeometry(rect());
+        m_images[i]->setPixmap(lamp(colours[i], side, devicePixelRatioF()));
+    }
+}
+
+void Indicator::bringToFront(Image image)
+{
+    m_images[size_t(image)]->raise();
+    m_front = image;
+}
+
+} // namespace kx
