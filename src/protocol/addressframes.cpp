@@ -1,0 +1,4 @@
+#include "protocol/addressframes.h"
+
+namespace kx {
+} // namespace kx

@@ -1,0 +1,4 @@
+#include "protocol/serialframes.h"
+
+namespace kx {
+} // namespace kx

@@ -1,0 +1,5 @@
+#pragma once
+// Frame builders and reply decoders of the serials commands.
+
+namespace kx {
+} // namespace kx

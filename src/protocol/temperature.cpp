@@ -1,0 +1,4 @@
+#include "protocol/temperature.h"
+
+namespace kx {
+} // namespace kx
