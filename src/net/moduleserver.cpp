@@ -21,6 +21,7 @@ ModuleServer::ModuleServer(QObject *parent)
 {
     // A burst of modules dialling in at once must not be turned away by a short backlog.
     m_server->setMaxPendingConnections(1 << 16);
+    m_server->setListenBacklogSize(4096);
     m_slots.push_back({});
     m_retry.setSingleShot(true);
     m_retry.setInterval(100);
