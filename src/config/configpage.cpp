@@ -3,12 +3,51 @@
 #include "session/mainform.h"
 #include "session/twips.h"
 
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace kx {
+
+namespace {
+// A label whose one run of blanks is drawn at a chosen width, so that a box can stand in it.
+class GapLabel : public QLabel {
+public:
+    GapLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        const QString t = text;
+        m_gapFrom = int(t.indexOf(u' '));
+        m_gapTo = m_gapFrom;
+        while (m_gapTo >= 0 && m_gapTo < t.size() && t[m_gapTo] == u' ')
+            ++m_gapTo;
+    }
+    void setGapWidth(int px) { m_gap = px; }
+    int gapStart() const { return fontMetrics().horizontalAdvance(text().left(m_gapFrom)); }
+    int sentenceWidth() const
+    {
+        return gapStart() + m_gap + fontMetrics().horizontalAdvance(text().mid(m_gapTo));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_gapFrom < 0)
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect r = rect();
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text().left(m_gapFrom));
+        p.drawText(r.adjusted(gapStart() + m_gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text().mid(m_gapTo));
+    }
+
+private:
+    int m_gapFrom = -1;
+    int m_gapTo = -1;
+    int m_gap = 0;
+};
+} // namespace
 
 QWidget *buildConfigPage(MainForm &f)
 {
@@ -46,13 +85,20 @@ QWidget *buildConfigPage(MainForm &f)
                               QStringLiteral("当前地址："), true);
     f.cmdReadAdd = makeButton(f.Frame12, "cmdReadAdd", QStringLiteral("读取地址"), twRect(2900, 370, 1500, 420));
     makeLabel(f.Frame12, QStringLiteral("设备地址的值范围为1-249,250为通配地址"), twRect(200, 950, 8000, 300));
-    // The label runs under both boxes so that the row reads: change address <old> to <new>.
-    makeLabel(f.Frame12, QStringLiteral("将地址      改为"), twRect(200, 1520, 2400, 300));
-    f.txtSetID[0] = makeBox(f.Frame12, "txtSetID_0", QStringLiteral("1"), twRect(870, 1460, 600, 360),
+    // The label runs under both boxes so that the row reads: change address <old> to <new>;
+    // its run of blanks is drawn as wide as the first box.
+    auto *rowLabel = new GapLabel(QStringLiteral("将地址      改为"), f.Frame12);
+    rowLabel->setGeometry(twRect(200, 1520, 4000, 300));
+    const int boxWidth = tw(600);
+    rowLabel->setGapWidth(boxWidth + tw(120));
+    const int boxTop = tw(1460);
+    const int firstX = rowLabel->x() + rowLabel->gapStart() + tw(60);
+    const int secondX = rowLabel->x() + rowLabel->sentenceWidth() + tw(60);
+    f.txtSetID[0] = makeBox(f.Frame12, "txtSetID_0", QStringLiteral("1"), QRect(firstX, boxTop, boxWidth, tw(360)),
                             QStringLiteral("将地址"), true);
-    f.txtSetID[1] = makeBox(f.Frame12, "txtSetID_1", QStringLiteral("1"), twRect(2350, 1460, 600, 360),
+    f.txtSetID[1] = makeBox(f.Frame12, "txtSetID_1", QStringLiteral("1"), QRect(secondX, boxTop, boxWidth, tw(360)),
                             QStringLiteral("改为"), true);
-    f.cmdChangeID = makeButton(f.Frame12, "cmdChangeID", QStringLiteral("修改"), twRect(3200, 1430, 1200, 420));
+    f.cmdChangeID = makeButton(f.Frame12, "cmdChangeID", QStringLiteral("修改"), QRect(secondX + boxWidth + tw(300), boxTop - tw(30), tw(1200), tw(420)));
     return page;
 }
 

@@ -1,0 +1,370 @@
+#include "app/mainwindow.h"
+#include "protocol/codec.h"
+#include "session/connectioncontroller.h"
+#include "session/dialogs.h"
+#include "session/session.h"
+
+#include <QTest>
+#include <QtNetwork>
+#include <QtWidgets>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kx;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+    Fixture()
+    {
+        window = std::make_unique<MainWindow>(
+            MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+    }
+    MainForm &f() { return window->form(); }
+    Session &s() { return window->session(); }
+    quint16 listen()
+    {
+        [&] { QVERIFY(s().server().listen(QStringLiteral("127.0.0.1"), 0)); }();
+        return s().server().serverPort();
+    }
+    QStringList listEntries() const
+    {
+        QStringList l;
+        for (int i = 0; i < window->form().List1->count(); ++i)
+            l << window->form().List1->item(i)->text();
+        return l;
+    }
+};
+
+// A module as a bare socket dialling the server.
+std::unique_ptr<QTcpSocket> dial(quint16 port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QHostAddress::LocalHost, port);
+    [&] { QVERIFY(s->waitForConnected(3000)); }();
+    return s;
+}
+
+QString endpointOf(const QTcpSocket &module) { return QStringLiteral("127.0.0.1:%1").arg(module.localPort()); }
+
+} // namespace
+
+class tst_Connections : public QObject {
+    Q_OBJECT
+private slots:
+    void threeModulesThenReuseOfAClosedSlot()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        std::vector<std::unique_ptr<QTcpSocket>> modules;
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            modules.push_back(dial(port));
+            expected << endpointOf(*modules.back());
+            QTRY_COMPARE(fx.f().List1->count(), i + 1);
+            QCOMPARE(fx.f().List1->currentRow(), 0);
+        }
+        QCOMPARE(fx.listEntries(), expected);
+        QCOMPARE(fx.s().server().clientSlotCount(), 3);
+        QCOMPARE(fx.f().txtState->toPlainText(), expected.join(QStringLiteral("->Connected\n")) +
+                                                     QStringLiteral("->Connected\n"));
+
+        const QString closing = endpointOf(*modules[1]);
+        modules[1]->close();
+        QTRY_COMPARE(fx.f().txtRecIP->text(), closing + QStringLiteral("->Close\r\n"));
+        modules.push_back(dial(port));
+        QTRY_COMPARE(fx.f().List1->count(), 4);
+        QCOMPARE(fx.s().server().clientSlotCount(), 3);
+        QCOMPARE(fx.s().server().endpoint(1), endpointOf(*modules.back()));
+        QCOMPARE(fx.listEntries().at(1), closing); // the stale entry stays
+    }
+
+    void acceptKeepsTheOperatorsSelection()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        auto a = dial(port);
+        auto b = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 2);
+        fx.f().List1->setCurrentRow(1);
+        auto c = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 3);
+        QCOMPARE(fx.f().List1->currentRow(), 1);
+        QCOMPARE(fx.f().List1->currentItem()->text(), endpointOf(*b));
+    }
+
+    void stopAndStartAgain()
+    {
+        Fixture fx;
+        fx.f().Text2->setText(QStringLiteral("0")); // any free port
+        fx.f().Combo1->clear();
+        fx.f().Combo1->addItem(QStringLiteral("127.0.0.1"));
+        fx.f().CmdListen->click();
+        QVERIFY(fx.s().server().isListening());
+        QVERIFY(!fx.f().CmdListen->isEnabled());
+        QVERIFY(fx.f().cmdStopSock->isEnabled());
+        const quint16 port = fx.s().server().serverPort();
+        auto a = dial(port);
+        auto b = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 2);
+
+        fx.f().cmdStopSock->click();
+        QVERIFY(!fx.s().server().isListening());
+        QCOMPARE(fx.f().List1->count(), 0);
+        QVERIFY(fx.f().CmdListen->isEnabled());
+        QVERIFY(!fx.f().cmdStopSock->isEnabled());
+        QTRY_COMPARE(a->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(b->state(), QAbstractSocket::UnconnectedState);
+
+        fx.f().CmdListen->click();
+        auto c = dial(fx.s().server().serverPort());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        QCOMPARE(fx.s().server().endpoint(0), endpointOf(*c));
+        QCOMPARE(fx.s().server().clientSlotCount(), 2);
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    void startFailures_data()
+    {
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("port in use") << true << "127.0.0.1";
+        QTest::newRow("address not local") << false << "192.0.2.1";
+        QTest::newRow("no address") << false << "";
+    }
+    void startFailures()
+    {
+        QFETCH(bool, portTaken);
+        QFETCH(QString, address);
+        Fixture fx;
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        fx.f().Text2->setText(QString::number(portTaken ? other.serverPort() : 0));
+        fx.f().Combo1->clear();
+        if (!address.isEmpty())
+            fx.f().Combo1->addItem(address);
+        fx.f().List1->addItem(QStringLiteral("kept"));
+        fx.f().CmdListen->click();
+        QCOMPARE(fx.dialogs.texts(), QStringList{QStringLiteral("端口被占用，请检测IP及端口!")});
+        QCOMPARE(fx.dialogs.messages[0].title, kAppTitle);
+        QVERIFY(fx.f().CmdListen->isEnabled());
+        QVERIFY(!fx.f().cmdStopSock->isEnabled());
+        QCOMPARE(fx.f().List1->count(), 1);
+    }
+
+    void portTextThatIsNotANumberBindsAnyPort()
+    {
+        Fixture fx;
+        fx.f().Text2->setText(QStringLiteral("abc"));
+        fx.f().Combo1->clear();
+        fx.f().Combo1->addItem(QStringLiteral("127.0.0.1"));
+        fx.f().CmdListen->click();
+        QVERIFY(fx.s().server().isListening());
+        QVERIFY(fx.s().server().serverPort() != 0);
+    }
+
+    void sendAndReceiveInBinaryMode()
+    {
+        Fixture fx;
+        auto m = dial(fx.listen());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        const QByteArray frame = QByteArray::fromHex("010300000001840A");
+        const int slot = fx.s().FindSelectedClient();
+        QCOMPARE(slot, 0);
+        fx.s().senddata(slot, QString(), frame);
+        QCOMPARE(fx.f().txtCommand->text(), QStringLiteral("01 03 00 00 00 01 84 0A "));
+        QCOMPARE(fx.s().sentFrameText, fx.f().txtCommand->text());
+        QTRY_COMPARE(m->bytesAvailable(), qint64(8));
+        QCOMPARE(m->readAll(), frame);
+
+        // A reply when no handler waits is shown and only brings imgConnected to the front.
+        fx.s().bringToFront(Indicator::Image::Yellow);
+        m->write(QByteArray::fromHex("0203020102030405AA"));
+        QTRY_COMPARE(fx.f().txtState->toPlainText(), QStringLiteral(" 02 03 02 01 02 03 04 05 AA"));
+        QCOMPARE(fx.f().txtRecIP->text(), endpointOf(*m) + QStringLiteral("->\r\n"));
+        QCOMPARE(fx.f().Picture2->front(), Indicator::Image::Connected);
+    }
+
+    void replyDispatchedByPendingCommand()
+    {
+        Fixture fx;
+        auto m = dial(fx.listen());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        QList<QByteArray> got41, got42;
+        fx.s().registerHandler(41, [&](const QByteArray &r) { got41 << r; return true; });
+        fx.s().registerHandler(42, [&](const QByteArray &r) { got42 << r; return false; });
+
+        fx.s().pendingCommand = 41;
+        fx.s().senddata(0, QString(), QByteArray::fromHex("0103"));
+        m->write(QByteArray::fromHex("01"));
+        QTRY_COMPARE(got41.size(), 1);
+        m->write(QByteArray::fromHex("02"));
+        QTRY_COMPARE(got41.size(), 2); // never reset: a second reply goes to the same handler
+        QCOMPARE(got41, (QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")}));
+
+        // A handler that ends early skips the closing step.
+        fx.s().pendingCommand = 42;
+        fx.s().bringToFront(Indicator::Image::Yellow);
+        m->write(QByteArray::fromHex("03"));
+        QTRY_COMPARE(got42.size(), 1);
+        QCOMPARE(fx.f().Picture2->front(), Indicator::Image::Yellow);
+        QCOMPARE(got41.size(), 2);
+    }
+
+    void replyFromAnotherModuleIsNotDispatched()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        auto polled = dial(port);
+        auto other = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 2);
+        int handled = 0;
+        fx.s().registerHandler(41, [&](const QByteArray &) { ++handled; return true; });
+        fx.s().pendingCommand = 41;
+        fx.s().senddata(fx.s().FindSelectedClient(), QString(), QByteArray::fromHex("0103"));
+        QTRY_VERIFY(polled->bytesAvailable() > 0);
+
+        other->write(QByteArray::fromHex("AABB"));
+        QTRY_COMPARE(fx.f().txtState->toPlainText(), QStringLiteral(" AA BB"));
+        QCOMPARE(fx.f().txtRecIP->text(), endpointOf(*other) + QStringLiteral("->\r\n"));
+        QCOMPARE(handled, 0);
+
+        polled->write(QByteArray::fromHex("CC"));
+        QTRY_COMPARE(handled, 1);
+    }
+
+    void textMode()
+    {
+        Fixture fx;
+        auto m = dial(fx.listen());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        int handled = 0;
+        fx.s().registerHandler(41, [&](const QByteArray &) { ++handled; return true; });
+        fx.s().pendingCommand = 41;
+        fx.f().Check1->setChecked(false);
+        fx.f().txtCommand->setText(QStringLiteral("kept"));
+        fx.s().senddata(0, QString(), QByteArray::fromHex("010300000001840A"));
+        QCOMPARE(fx.f().txtCommand->text(), QStringLiteral("kept"));
+        QTest::qWait(50);
+        QCOMPARE(m->bytesAvailable(), qint64(0));
+        m->write("hello");
+        QTRY_COMPARE(fx.f().txtRecIP->text(), endpointOf(*m) + QStringLiteral("->hello\r\n"));
+        QCOMPARE(handled, 0);
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    void sendToAClosedConnection()
+    {
+        Fixture fx;
+        auto m = dial(fx.listen());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        m->close();
+        QTRY_VERIFY(fx.f().txtRecIP->text().endsWith(QStringLiteral("->Close\r\n")));
+        fx.f().Timer2->start(100000);
+        fx.f().Timer7->start(100000);
+        for (int attempt = 0; attempt < 2; ++attempt)
+            fx.s().senddata(fx.s().FindSelectedClient(), QString(), QByteArray::fromHex("010300000001840A"));
+        QCOMPARE(fx.dialogs.texts(), QStringList(2, QStringLiteral("设备已断开，请检查!")));
+        QCOMPARE(fx.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QVERIFY(!fx.f().Timer2->isActive());
+        QVERIFY(!fx.f().Timer7->isActive());
+    }
+
+    void selectionChecks()
+    {
+        Fixture fx;
+        QVERIFY(!fx.s().RequireSelectedClient());
+        QCOMPARE(fx.dialogs.texts(),
+                 QStringList{QStringLiteral("无客户端接入，请检查服务器端是否启动及客户端是否上电！")});
+        QCOMPARE(fx.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        // An entry that belongs to no socket any more.
+        fx.f().List1->addItem(QStringLiteral("127.0.0.1:1"));
+        fx.f().List1->setCurrentRow(0);
+        QVERIFY(fx.s().RequireSelectedClient());
+        QCOMPARE(fx.s().FindSelectedClient(), -1);
+        QCOMPARE(fx.f().txtState->toPlainText(), QStringLiteral("no select client\n"));
+    }
+
+    void appendStatusLineColoursItsLine()
+    {
+        Fixture fx;
+        StatusWindow &sn = fx.s().sn();
+        sn.replaceText(QStringLiteral("0123456789"));
+        sn.setAllBold(true);
+        fx.s().AppendStatusLine(QStringLiteral("ab"), kRed);
+        QCOMPARE(sn.text(), QStringLiteral("0123456789ab\r\n"));
+        QCOMPARE(sn.length(), 14);
+        for (int p = 0; p < 10; ++p) {
+            QCOMPARE(sn.colorAt(p), kBlack);
+            QVERIFY(sn.boldAt(p));
+        }
+        for (int p = 10; p < 12; ++p) {
+            QCOMPARE(sn.colorAt(p), kRed);
+            QVERIFY(!sn.boldAt(p));
+        }
+        fx.s().AppendStatusLine(QStringLiteral("cd"), kBlue);
+        QCOMPARE(sn.colorAt(14), kBlue);
+        QCOMPARE(sn.colorAt(15), kBlue);
+        QCOMPARE(sn.colorAt(11), kRed);
+    }
+
+    void burstOfModulesIsAllAccepted()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        std::vector<std::unique_ptr<QTcpSocket>> modules;
+        for (int i = 0; i < 300; ++i) {
+            modules.push_back(std::make_unique<QTcpSocket>());
+            modules.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), 300, 10000);
+        QCOMPARE(fx.s().server().clientSlotCount(), 300);
+    }
+
+    void acceptsAgainOnceDescriptorsAreFree()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        fx.s().server().setAcceptRetryInterval(50);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 4096);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &old); });
+        // Use up every descriptor but one, which the module's own socket takes.
+        std::vector<int> hogs;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            hogs.push_back(fd);
+            if (hogs.size() > 200000)
+                QFAIL("descriptor limit too high to exhaust");
+        }
+        ::close(hogs.back());
+        hogs.pop_back();
+        QTcpSocket module;
+        module.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(module.waitForConnected(2000)); // the kernel completes it; the server cannot accept
+        QTest::qWait(300);
+        QCOMPARE(fx.f().List1->count(), 0);
+        QVERIFY(fx.s().server().isListening());
+        for (int i = 0; i < 16 && !hogs.empty(); ++i) {
+            ::close(hogs.back());
+            hogs.pop_back();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), 1, 1000);
+        for (int fd : hogs)
+            ::close(fd);
+        QVERIFY(module.state() == QAbstractSocket::ConnectedState);
+    }
+};
+
+QTEST_MAIN(tst_Connections)
+#include "tst_connections.moc"
