@@ -15,7 +15,8 @@ namespace kx {
 
 ConfigController::ConfigController(Session &session, QObject *parent)
     : QObject(parent)
-    , m_session(session) {
+    , m_session(session)
+{
     MainForm &f = m_session.form;
     connect(f.cmdReadAdd, &QPushButton::clicked, this, &ConfigController::readAddress);
     connect(f.cmdChangeID, &QPushButton::clicked, this, &ConfigController::changeAddress);
@@ -26,7 +27,8 @@ ConfigController::ConfigController(Session &session, QObject *parent)
                               [this](const QByteArray &reply) { return onChangeAddressReply(reply); });
 }
 
-bool ConfigController::channelBoxAccepted() {
+bool ConfigController::channelBoxAccepted()
+{
     MainForm &f = m_session.form;
     const auto channel = m_session.boxValue(f.txtObjChnid, QStringLiteral("通道号"), Rounding::Down);
     if (!channel)
@@ -38,7 +40,8 @@ bool ConfigController::channelBoxAccepted() {
     return true;
 }
 
-void ConfigController::send(const QByteArray &frame) {
+void ConfigController::send(const QByteArray &frame)
+{
     MainForm &f = m_session.form;
     m_session.sentFrameText = BuildFrameText(frame);
     f.txtCommand->setText(m_session.sentFrameText);
@@ -48,7 +51,8 @@ void ConfigController::send(const QByteArray &frame) {
         m_session.senddata(slot, QString(), frame);
 }
 
-void ConfigController::readAddress() {
+void ConfigController::readAddress()
+{
     MainForm &f = m_session.form;
     // pendingCommand is left alone until a client is known to be selected: setting the
     // serial write-out's code first would log the next reply of any module as a write result.
@@ -64,7 +68,8 @@ void ConfigController::readAddress() {
     send(readAddressFrame());
 }
 
-void ConfigController::changeAddress() {
+void ConfigController::changeAddress()
+{
     MainForm &f = m_session.form;
     m_session.stopPolling();
     f.txtState->clear();
@@ -91,7 +96,8 @@ void ConfigController::changeAddress() {
     send(changeAddressFrame(uint8_t(*oldAddress), uint8_t(*newAddress)));
 }
 
-bool ConfigController::onReadAddressReply(const QByteArray &reply) {
+bool ConfigController::onReadAddressReply(const QByteArray &reply)
+{
     MainForm &f = m_session.form;
     if (const auto address = reportedAddress(reply, kReadAddressFunction)) {
         const QString text = QString::number(*address);
@@ -101,7 +107,8 @@ bool ConfigController::onReadAddressReply(const QByteArray &reply) {
     return true;
 }
 
-bool ConfigController::onChangeAddressReply(const QByteArray &reply) {
+bool ConfigController::onChangeAddressReply(const QByteArray &reply)
+{
     MainForm &f = m_session.form;
     // The search group's address box is not written by this reply.
     if (const auto address = reportedAddress(reply, kChangeAddressFunction)) {
@@ -112,7 +119,8 @@ bool ConfigController::onChangeAddressReply(const QByteArray &reply) {
     return true;
 }
 
-void ConfigController::saveSettings() {
+void ConfigController::saveSettings()
+{
     MainForm &f = m_session.form;
     const ModuleSettingsCheck check = checkModuleSettings(
         {f.txtDoADDress->text(), f.txtModuleNum->text(), f.txtChnnelNum->text(), f.txtMaxofSensor->text()});

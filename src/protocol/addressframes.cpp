@@ -10,7 +10,8 @@ namespace kx {
 
 namespace {
 
-QByteArray addressFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b5) {
+QByteArray addressFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b5)
+{
     QByteArray frame(8, '\0');
     frame[0] = char(b0);
     frame[1] = char(b1);
@@ -30,28 +31,33 @@ struct RangeCheck {
 
 } // namespace
 
-QByteArray readAddressFrame() {
+QByteArray readAddressFrame()
+{
     return addressFrame(kWildcardAddress, kReadAddressFunction, 0x02, 0x01);
 }
 
-QByteArray changeAddressFrame(uint8_t oldAddress, uint8_t newAddress) {
+QByteArray changeAddressFrame(uint8_t oldAddress, uint8_t newAddress)
+{
     return addressFrame(oldAddress, kChangeAddressFunction, kChangeAddressSubFunction, newAddress);
 }
 
-std::optional<uint8_t> reportedAddress(const QByteArray &reply, uint8_t functionCode) {
+std::optional<uint8_t> reportedAddress(const QByteArray &reply, uint8_t functionCode)
+{
     if (reply.size() < 4 || uint8_t(reply[1]) != functionCode)
         return std::nullopt;
     return uint8_t(reply[3]);
 }
 
 QByteArray moduleSettingsLine(qint16 defaultAddress, qint16 channelCount, qint16 sensorsPerChannel,
-                              qint16 moduleCount) {
+                              qint16 moduleCount)
+{
     return formatSettingsRecord({SettingsField::number(defaultAddress), SettingsField::number(channelCount),
                                  SettingsField::number(sensorsPerChannel),
                                  SettingsField::number(moduleCount)});
 }
 
-ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes) {
+ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes)
+{
     using Kind = ModuleSettingsRefusal::Kind;
     const RangeCheck checks[] = {
         {&boxes.channelCount, u"通道数", 1, 10, u"模块通道数最大为1，最大为10，请检查后再保存"},

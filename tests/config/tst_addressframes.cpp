@@ -15,7 +15,8 @@ private slots:
     void settingsCheck();
 };
 
-void tst_AddressFrames::frames_data() {
+void tst_AddressFrames::frames_data()
+{
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("read through the wildcard")
@@ -32,13 +33,15 @@ void tst_AddressFrames::frames_data() {
         << changeAddressFrame(0, 255) << QByteArray::fromHex("00 06 0B 00 00 FF CA 7F");
 }
 
-void tst_AddressFrames::frames() {
+void tst_AddressFrames::frames()
+{
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, expected);
     QCOMPARE(frame.toHex(' '), expected.toHex(' '));
 }
 
-void tst_AddressFrames::reportedAddress_data() {
+void tst_AddressFrames::reportedAddress_data()
+{
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("address"); // -1: none
@@ -56,7 +59,8 @@ void tst_AddressFrames::reportedAddress_data() {
     QTest::newRow("empty") << QByteArray() << 0x25 << -1;
 }
 
-void tst_AddressFrames::reportedAddress() {
+void tst_AddressFrames::reportedAddress()
+{
     QFETCH(QByteArray, reply);
     QFETCH(int, function);
     QFETCH(int, address);
@@ -70,7 +74,8 @@ const QString kAddressRange = QStringLiteral("设备地址最小值为1，最大
 const QString kSensorRange = QStringLiteral("一个通道最多接传感器数为160，最少为1，请检查后再保存");
 } // namespace
 
-void tst_AddressFrames::settingsCheck_data() {
+void tst_AddressFrames::settingsCheck_data()
+{
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("modules");
     QTest::addColumn<QString>("channels");
@@ -133,7 +138,8 @@ void tst_AddressFrames::settingsCheck_data() {
     refused("module count huge", "1", "1e20", "1", "40", false, moduleMessage);
 }
 
-void tst_AddressFrames::settingsCheck() {
+void tst_AddressFrames::settingsCheck()
+{
     QFETCH(QString, address);
     QFETCH(QString, modules);
     QFETCH(QString, channels);

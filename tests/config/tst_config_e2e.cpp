@@ -13,7 +13,8 @@ using namespace kx;
 
 namespace {
 
-QStringList texts(const QList<QLineEdit *> &boxes) {
+QStringList texts(const QList<QLineEdit *> &boxes)
+{
     QStringList t;
     for (QLineEdit *box : boxes)
         t << box->text();
@@ -21,7 +22,8 @@ QStringList texts(const QList<QLineEdit *> &boxes) {
 }
 
 // Temperature read of one position of channel 1 at the given address.
-QByteArray temperatureRead(uint8_t address) {
+QByteArray temperatureRead(uint8_t address)
+{
     QByteArray frame = QByteArray::fromHex("00 03 01 00 00 01 00 00");
     frame[0] = char(address);
     AppendCrc(frame, 5);
@@ -36,7 +38,8 @@ private slots:
     void readThenChangeAddress();
 };
 
-void tst_ConfigEndToEnd::readThenChangeAddress() {
+void tst_ConfigEndToEnd::readThenChangeAddress()
+{
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     MainWindow w({dir.path(), QStringList{"127.0.0.2;255.255.255.255"}, &dialogs});

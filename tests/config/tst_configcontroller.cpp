@@ -21,12 +21,14 @@ namespace {
 const QByteArray kReadFrame = QByteArray::fromHex("FA 25 02 00 00 01 99 FE");
 const QString kNoClient = QStringLiteral("无客户端接入，请检查服务器端是否启动及客户端是否上电！");
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -41,7 +43,8 @@ struct Rig {
     QTcpSocket module;
     QByteArray received;
 
-    explicit Rig(const QByteArray &modSet = {}) {
+    explicit Rig(const QByteArray &modSet = {})
+    {
         if (!modSet.isEmpty())
             writeFile(dir.filePath("ModSet.set"), modSet);
         window = std::make_unique<MainWindow>(
@@ -52,7 +55,8 @@ struct Rig {
     Session &s() { return window->session(); }
     QString modSetPath() const { return dir.filePath("ModSet.set"); }
 
-    bool connectModule() {
+    bool connectModule()
+    {
         if (!s().server().listen("127.0.0.1", 0))
             return false;
         module.connectToHost("127.0.0.1", s().server().serverPort());
@@ -60,7 +64,8 @@ struct Rig {
     }
     // True when the next bytes to arrive at the module are exactly `frame`, so nothing was
     // sent before it.
-    bool nextFrameIs(const QByteArray &frame) {
+    bool nextFrameIs(const QByteArray &frame)
+    {
         if (!QTest::qWaitFor([&] { return received.size() >= frame.size(); }))
             return false;
         const bool same = received == frame;
@@ -69,7 +74,8 @@ struct Rig {
     }
 };
 
-QLineEdit *setBox(QLineEdit *box, const QString &text) {
+QLineEdit *setBox(QLineEdit *box, const QString &text)
+{
     box->setText(text);
     return box;
 }
@@ -98,7 +104,8 @@ private slots:
     void saveWriteFails();
 };
 
-void tst_ConfigController::withoutClient_data() {
+void tst_ConfigController::withoutClient_data()
+{
     QTest::addColumn<bool>("change");
     QTest::addColumn<int>("before");
     QTest::addColumn<int>("after");
@@ -108,7 +115,8 @@ void tst_ConfigController::withoutClient_data() {
     QTest::newRow("change") << true << 1 << 15;
 }
 
-void tst_ConfigController::withoutClient() {
+void tst_ConfigController::withoutClient()
+{
     QFETCH(bool, change);
     QFETCH(int, before);
     QFETCH(int, after);
@@ -128,7 +136,8 @@ void tst_ConfigController::withoutClient() {
     QCOMPARE(rig.f().txtCommand->text(), QString());
 }
 
-void tst_ConfigController::changeMarksGroupOneRed() {
+void tst_ConfigController::changeMarksGroupOneRed()
+{
     Rig rig("1,1,3,1\r\n");
     // Group 1 holds at least five boxes; only the first three (the sensors per channel) turn red.
     std::vector<QLineEdit *> &group = rig.f().txtValue[0];
@@ -147,7 +156,8 @@ void tst_ConfigController::changeMarksGroupOneRed() {
     }
 }
 
-void tst_ConfigController::readSendsFixedFrame() {
+void tst_ConfigController::readSendsFixedFrame()
+{
     Rig rig;
     QVERIFY(rig.connectModule());
     // Nothing of the boxes goes into this frame.
@@ -166,7 +176,8 @@ void tst_ConfigController::readSendsFixedFrame() {
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
 
-void tst_ConfigController::changeFrame_data() {
+void tst_ConfigController::changeFrame_data()
+{
     QTest::addColumn<QString>("oldAddress");
     QTest::addColumn<QString>("newAddress");
     QTest::addColumn<QByteArray>("frame");
@@ -182,7 +193,8 @@ void tst_ConfigController::changeFrame_data() {
                                                  << "7" << QByteArray::fromHex("FA 06 0B 00 00 07 DF A7");
 }
 
-void tst_ConfigController::changeFrame() {
+void tst_ConfigController::changeFrame()
+{
     QFETCH(QString, oldAddress);
     QFETCH(QString, newAddress);
     QFETCH(QByteArray, frame);
@@ -199,7 +211,8 @@ void tst_ConfigController::changeFrame() {
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
 
-void tst_ConfigController::refused_data() {
+void tst_ConfigController::refused_data()
+{
     QTest::addColumn<bool>("change");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("oldAddress");
@@ -250,7 +263,8 @@ void tst_ConfigController::refused_data() {
         << "-0.5" << box << QStringLiteral("请在“改为”中输入0到255之间的数字");
 }
 
-void tst_ConfigController::refused() {
+void tst_ConfigController::refused()
+{
     QFETCH(bool, change);
     QFETCH(QString, channel);
     QFETCH(QString, oldAddress);
@@ -278,7 +292,8 @@ void tst_ConfigController::refused() {
     QVERIFY(rig.nextFrameIs(kReadFrame));
 }
 
-void tst_ConfigController::replies_data() {
+void tst_ConfigController::replies_data()
+{
     QTest::addColumn<bool>("change");
     QTest::addColumn<QByteArray>("reply");
     // txtCurrentAdd, txtStationID, txtObjStationID, txtSta, txtSearchAdd; "99" where untouched.
@@ -302,7 +317,8 @@ void tst_ConfigController::replies_data() {
     QTest::newRow("change, two bytes") << true << QByteArray::fromHex("01 06") << untouched;
 }
 
-void tst_ConfigController::replies() {
+void tst_ConfigController::replies()
+{
     QFETCH(bool, change);
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, boxes);
@@ -334,7 +350,8 @@ void tst_ConfigController::replies() {
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
 
-void tst_ConfigController::laterRepliesRewrite() {
+void tst_ConfigController::laterRepliesRewrite()
+{
     Rig rig;
     QVERIFY(rig.connectModule());
     setBox(rig.f().txtObjChnid, "1");
@@ -348,7 +365,8 @@ void tst_ConfigController::laterRepliesRewrite() {
     QCOMPARE(rig.f().txtSearchAdd->text(), QStringLiteral("9"));
 }
 
-void tst_ConfigController::save_data() {
+void tst_ConfigController::save_data()
+{
     QTest::addColumn<QStringList>("texts"); // address, modules, channels, sensors
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("design texts, ten bytes")
@@ -360,7 +378,8 @@ void tst_ConfigController::save_data() {
         << QStringList{"250", "1000", "10", "160"} << QByteArray("250,10,160,1000\r\n");
 }
 
-void tst_ConfigController::save() {
+void tst_ConfigController::save()
+{
     QFETCH(QStringList, texts);
     QFETCH(QByteArray, file);
     Rig rig("9,2,30,4\r\n");
@@ -391,7 +410,8 @@ void tst_ConfigController::save() {
     QCOMPARE(QDir(rig.dir.path()).entryList({"ModSet.set*"}, QDir::Files), QStringList{"ModSet.set"});
 }
 
-void tst_ConfigController::saveRefused_data() {
+void tst_ConfigController::saveRefused_data()
+{
     QTest::addColumn<QStringList>("texts"); // address, modules, channels, sensors
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
@@ -410,7 +430,8 @@ void tst_ConfigController::saveRefused_data() {
         << QStringLiteral("请在“模块总数”中输入-32768到32767之间的数字");
 }
 
-void tst_ConfigController::saveRefused() {
+void tst_ConfigController::saveRefused()
+{
     QFETCH(QStringList, texts);
     QFETCH(QString, title);
     QFETCH(QString, text);
@@ -427,7 +448,8 @@ void tst_ConfigController::saveRefused() {
     QCOMPARE(readFile(rig.modSetPath()), QByteArray("9,2,30,4\r\n"));
 }
 
-void tst_ConfigController::saveWriteFails_data() {
+void tst_ConfigController::saveWriteFails_data()
+{
     QTest::addColumn<bool>("sizeLimit");
     // The file system refuses the bytes (as on a full disk): the old file stays whole.
     QTest::newRow("file size limit") << true;
@@ -435,7 +457,8 @@ void tst_ConfigController::saveWriteFails_data() {
     QTest::newRow("directory gone") << false;
 }
 
-void tst_ConfigController::saveWriteFails() {
+void tst_ConfigController::saveWriteFails()
+{
     QFETCH(bool, sizeLimit);
     Rig rig("9,2,30,4\r\n");
     MainForm &f = rig.f();
