@@ -19,7 +19,10 @@ QByteArray eightByteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_
     return frame;
 }
 
-uint8_t byteAt(const QByteArray &bytes, qsizetype i) { return uint8_t(bytes[i]); }
+uint8_t byteAt(const QByteArray &bytes, qsizetype i)
+{
+    return uint8_t(bytes[i]);
+}
 } // namespace
 
 QByteArray autoSearchFrame(uint8_t address, uint8_t firstChannel, uint8_t channelCount)
@@ -60,7 +63,10 @@ QString serialText(const QByteArray &bytes, qsizetype offset)
     return groups.join(u' ');
 }
 
-QStringList serialGroups(const QString &entry) { return entry.split(u' '); }
+QStringList serialGroups(const QString &entry)
+{
+    return entry.split(u' ');
+}
 
 bool looksLikeSerial(const QString &entry)
 {
@@ -105,7 +111,10 @@ ReadBackReply decodeReadBack(const QByteArray &reply, int count)
     return r;
 }
 
-bool writeAcknowledged(const QByteArray &reply) { return reply.size() > 3 && byteAt(reply, 3) == kFamilyCode; }
+bool writeAcknowledged(const QByteArray &reply)
+{
+    return reply.size() > 3 && byteAt(reply, 3) == kFamilyCode;
+}
 
 QByteArray serialListFile(int count, const QStringList &texts)
 {

@@ -24,11 +24,11 @@ void SerialsController::importList()
     Session &s = m_session;
     MainForm &f = s.form;
     s.stopPolling();
-    const QString name = s.dialogs.openFileName(
-        {QStringLiteral("打开文件"),
-         listDirectory(),
-         {QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")},
-         false});
+    const QString name =
+        s.dialogs.openFileName({QStringLiteral("打开文件"),
+                                listDirectory(),
+                                {QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")},
+                                false});
     if (name.isEmpty())
         return;
     StatusWindow &sn = s.sn();
@@ -62,7 +62,8 @@ void SerialsController::importList()
             shortEntry = true;
             break;
         }
-        lines += u'"' + entry + (looksLikeSerial(entry) ? QStringLiteral("\"") : QStringLiteral("\" [无效]")) + kCrLf;
+        lines += u'"' + entry +
+                 (looksLikeSerial(entry) ? QStringLiteral("\"") : QStringLiteral("\" [无效]")) + kCrLf;
     }
     s.showId().appendText(numbers);
     sn.appendText(lines);

@@ -62,8 +62,9 @@ bool SerialsController::onReadBackReply(const QByteArray &reply)
     StatusWindow &sn = s.sn();
     sn.replaceText(QString());
     sn.setAllBold(false);
-    sn.replaceText(twoDigits(f.txtSta->text()) + QStringLiteral("#设备,通道") + twoDigits(f.txtChnId->text()) +
-                   QStringLiteral("下：") + kCrLf + f.TXTsensorID->text() + kCrLf);
+    sn.replaceText(twoDigits(f.txtSta->text()) + QStringLiteral("#设备,通道") +
+                   twoDigits(f.txtChnId->text()) + QStringLiteral("下：") + kCrLf + f.TXTsensorID->text() +
+                   kCrLf);
     sn.select(0, kHeaderLength);
     sn.setSelectionColor(kBlack);
     sn.setSelectionBold(false);
@@ -111,6 +112,9 @@ void SerialsController::saveSerials()
         s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("保存序列号失败：") + error);
 }
 
-void SerialsController::clearStatus() { m_session.sn().replaceText(QString()); }
+void SerialsController::clearStatus()
+{
+    m_session.sn().replaceText(QString());
+}
 
 } // namespace kx

@@ -72,7 +72,9 @@ bool SerialsController::onSearchReply(const QByteArray &reply)
     const QList<int> counts = searchCounts(reply, int(qMin<qint64>(channels, reply.size())));
     QString text = deviceHeader(f.txtSearchAdd);
     for (qsizetype i = 0; i < counts.size(); ++i)
-        text += QStringLiteral("通道%1 发现传感器个数为：%2").arg(first + i).arg(twoDigits(QString::number(counts[i]))) +
+        text += QStringLiteral("通道%1 发现传感器个数为：%2")
+                    .arg(first + i)
+                    .arg(twoDigits(QString::number(counts[i]))) +
                 kCrLf;
     sn.replaceText(text);
     sn.select(0, kHeaderMark);

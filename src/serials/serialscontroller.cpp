@@ -37,7 +37,8 @@ void SerialsController::markGroupOneRed()
 {
     // The boxes keep their texts; red says a command is outstanding.
     const auto &boxes = m_session.form.txtValue[0];
-    const size_t n = std::min<size_t>(boxes.size(), size_t(std::max<int>(0, m_session.settings.sensorsPerChannel)));
+    const size_t n =
+        std::min<size_t>(boxes.size(), size_t(std::max<int>(0, m_session.settings.sensorsPerChannel)));
     for (size_t k = 0; k < n; ++k) {
         QPalette p = boxes[k]->palette();
         p.setColor(QPalette::Text, kRed);

@@ -78,8 +78,13 @@ bool SerialsController::WriteSensorID(bool tell)
     s.sentFrameText = BuildFrameText(*frame);
     f.txtCommand->setText(s.sentFrameText);
     const int w = s.FindSelectedClient();
-    if (w >= 0)
+    if (w >= 0) {
+        // A module that went away would otherwise cost the operator one "设备已断开" box per
+        // remaining position of the walk.
+        if (f.Timer5->isActive() && !s.server().isOpen(w))
+            stopWalk();
         s.senddata(w, QString(), *frame);
+    }
     return true;
 }
 

@@ -19,7 +19,10 @@ namespace kxtest {
 
 using namespace kx;
 
-inline QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 
 // The frame with its CRC appended, low byte first.
 inline QByteArray withCrc(QByteArray bytes)
@@ -41,8 +44,8 @@ struct Window {
 
     Window()
     {
-        window = std::make_unique<MainWindow>(
-            MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        window = std::make_unique<MainWindow>(MainWindowOptions{
+            dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
     }
     MainForm &f() { return window->form(); }
     Session &s() { return window->session(); }
@@ -109,7 +112,8 @@ struct FakeModule {
     {
         const int before = w.f().List1->count();
         socket.connectToHost(QHostAddress::LocalHost, w.listen());
-        return socket.waitForConnected(3000) && QTest::qWaitFor([&] { return w.f().List1->count() > before; });
+        return socket.waitForConnected(3000) &&
+               QTest::qWaitFor([&] { return w.f().List1->count() > before; });
     }
     QString endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(socket.localPort()); }
     // The first `size` bytes not yet taken; empty when they do not come.

@@ -5,7 +5,10 @@
 using namespace kx;
 
 namespace {
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 // Outside the 16-bit range: the first field gave no count.
 constexpr int kNoCount = 1 << 20;
 } // namespace
@@ -26,12 +29,11 @@ private slots:
         QTest::newRow("read-back 20") << readBackFrame(1, 1, 20) << hex("01 22 02 01 00 14 A9 BA");
         QTest::newRow("read-back 0") << readBackFrame(1, 1, 0) << hex("01 22 02 01 00 00 A9 B5");
         QTest::newRow("read-back 65") << readBackFrame(3, 7, 65) << hex("03 22 02 07 00 41 88 66");
-        QTest::newRow("write pos 3")
-            << writeSerialFrame(1, 1, 3, {0x28, 0xFF, 0x4B, 0x3A, 0x51, 0x00, 0x00, 0xC2})
-            << hex("01 22 0C 01 03 28 FF 4B 3A 51 00 00 C2 49 15");
-        QTest::newRow("write pos 160")
-            << writeSerialFrame(2, 10, 160, {0x28, 0, 0, 0, 0, 0, 0, 0xFF})
-            << hex("02 22 0C 0A A0 28 00 00 00 00 00 00 FF D8 58");
+        QTest::newRow("write pos 3") << writeSerialFrame(1, 1, 3,
+                                                         {0x28, 0xFF, 0x4B, 0x3A, 0x51, 0x00, 0x00, 0xC2})
+                                     << hex("01 22 0C 01 03 28 FF 4B 3A 51 00 00 C2 49 15");
+        QTest::newRow("write pos 160") << writeSerialFrame(2, 10, 160, {0x28, 0, 0, 0, 0, 0, 0, 0xFF})
+                                       << hex("02 22 0C 0A A0 28 00 00 00 00 00 00 FF D8 58");
     }
     void frames()
     {
@@ -45,8 +47,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("text");
-        QTest::newRow("eight") << hex("01 22 08 28 FF 4B 3A 51 00 00 C2 AA BB") << 3 << "28 FF 4B 3A 51 00 00 C2";
-        QTest::newRow("0A stays two digits") << hex("0A 0B 00 01 02 03 04 05") << 0 << "0A 0B 00 01 02 03 04 05";
+        QTest::newRow("eight") << hex("01 22 08 28 FF 4B 3A 51 00 00 C2 AA BB") << 3
+                               << "28 FF 4B 3A 51 00 00 C2";
+        QTest::newRow("0A stays two digits")
+            << hex("0A 0B 00 01 02 03 04 05") << 0 << "0A 0B 00 01 02 03 04 05";
         QTest::newRow("cut short") << hex("01 22 08 28 FF") << 3 << "28 FF";
         QTest::newRow("nothing left") << hex("01 22 08") << 3 << "";
     }
@@ -89,7 +93,8 @@ private slots:
         QTest::newRow("two") << hex("01 06 02 05 03 AA BB") << 2 << QList<int>{5, 3};
         QTest::newRow("160 and 0") << hex("01 06 02 A0 00 AA BB") << 2 << QList<int>{160, 0};
         QTest::newRow("none asked") << hex("01 06 02 05 03") << 0 << QList<int>{};
-        QTest::newRow("CRC bytes read as counts") << hex("01 06 01 05 AA BB") << 3 << QList<int>{5, 0xAA, 0xBB};
+        QTest::newRow("CRC bytes read as counts")
+            << hex("01 06 01 05 AA BB") << 3 << QList<int>{5, 0xAA, 0xBB};
         QTest::newRow("short") << hex("01 06 02 05") << 3 << QList<int>{5};
         QTest::newRow("header only") << hex("01 06") << 2 << QList<int>{};
     }
@@ -107,13 +112,14 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<bool>("recognised");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("recognised") << hex("01 22 08 28 FF 4B 3A 51 00 00 C2 12 34") << "28 FF 4B 3A 51 00 00 C2"
-                                    << true << true;
-        QTest::newRow("no CRC still whole") << hex("01 22 08 28 FF 4B 3A 51 00 00 C2") << "28 FF 4B 3A 51 00 00 C2"
-                                            << true << true;
-        QTest::newRow("family 00") << hex("01 22 08 00 00 00 00 00 00 00 00 12 34") << "00 00 00 00 00 00 00 00"
-                                   << false << true;
-        QTest::newRow("ten bytes") << hex("01 22 08 28 FF 4B 3A 51 00 00") << "28 FF 4B 3A 51 00 00" << false << false;
+        QTest::newRow("recognised") << hex("01 22 08 28 FF 4B 3A 51 00 00 C2 12 34")
+                                    << "28 FF 4B 3A 51 00 00 C2" << true << true;
+        QTest::newRow("no CRC still whole")
+            << hex("01 22 08 28 FF 4B 3A 51 00 00 C2") << "28 FF 4B 3A 51 00 00 C2" << true << true;
+        QTest::newRow("family 00") << hex("01 22 08 00 00 00 00 00 00 00 00 12 34")
+                                   << "00 00 00 00 00 00 00 00" << false << true;
+        QTest::newRow("ten bytes") << hex("01 22 08 28 FF 4B 3A 51 00 00") << "28 FF 4B 3A 51 00 00" << false
+                                   << false;
         QTest::newRow("header only") << hex("01 22 08") << "" << false << false;
         QTest::newRow("empty") << QByteArray() << "" << false << false;
     }
@@ -133,7 +139,8 @@ private slots:
         QTest::addColumn<QStringList>("serials");
         QTest::addColumn<QStringList>("partial");
         QTest::addColumn<bool>("whole");
-        const QByteArray three = hex("01 22 18 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 28 21 22 23 24 00 00 C3");
+        const QByteArray three =
+            hex("01 22 18 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 28 21 22 23 24 00 00 C3");
         const QStringList s3{"28 01 02 03 04 00 00 A1", "28 11 12 13 14 00 00 B2", "28 21 22 23 24 00 00 C3"};
         QTest::newRow("three of 29 bytes") << three + hex("AB CD") << 3 << s3 << QStringList() << true;
         QTest::newRow("two asked of three") << three << 2 << s3.mid(0, 2) << QStringList() << true;
@@ -201,34 +208,39 @@ private slots:
         QTest::addColumn<bool>("whole");
         const QString a = "28 FF 4B 3A 51 00 00 C2";
         const QString b = "28 01 02 03 04 00 00 A1";
-        QTest::newRow("quoted") << QByteArray("2\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n")
+        QTest::newRow("quoted") << QByteArray(
+                                       "2\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n")
                                 << 2 << QStringList{a, b} << true;
-        QTest::newRow("unquoted, LF only") << QByteArray("2\n28 FF 4B 3A 51 00 00 C2\n28 01 02 03 04 00 00 A1\n")
-                                           << 2 << QStringList{a, b} << true;
+        QTest::newRow("unquoted, LF only")
+            << QByteArray("2\n28 FF 4B 3A 51 00 00 C2\n28 01 02 03 04 00 00 A1\n") << 2 << QStringList{a, b}
+            << true;
         QTest::newRow("two on one line")
             << QByteArray("2\r\n\"28 FF 4B 3A 51 00 00 C2\",\"28 01 02 03 04 00 00 A1\"\r\n") << 2
             << QStringList{a, b} << true;
         QTest::newRow("empty lines skipped")
-            << QByteArray("2\r\n\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n   \r\n\"28 01 02 03 04 00 00 A1\"\r\n") << 2
-            << QStringList{a, b} << true;
-        QTest::newRow("blanks before fields") << QByteArray("  1\r\n   \"28 FF 4B 3A 51 00 00 C2\"\r\n") << 1
-                                              << QStringList{a} << true;
-        QTest::newRow("more in file than announced") << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"x\"\r\n")
-                                                     << 1 << QStringList{a} << true;
+            << QByteArray("2\r\n\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n   \r\n\"28 01 02 03 04 00 00 A1\"\r\n")
+            << 2 << QStringList{a, b} << true;
+        QTest::newRow("blanks before fields")
+            << QByteArray("  1\r\n   \"28 FF 4B 3A 51 00 00 C2\"\r\n") << 1 << QStringList{a} << true;
+        QTest::newRow("more in file than announced")
+            << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"x\"\r\n") << 1 << QStringList{a} << true;
         QTest::newRow("count 0") << QByteArray("0\r\n") << 0 << QStringList() << true;
         QTest::newRow("negative count") << QByteArray("-3\r\n\"x\"\r\n") << -3 << QStringList() << true;
-        QTest::newRow("fewer than announced") << QByteArray("3\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n") << 3
-                                              << QStringList{a} << false;
+        QTest::newRow("fewer than announced")
+            << QByteArray("3\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n") << 3 << QStringList{a} << false;
         QTest::newRow("seven groups pass") << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00\"\r\n") << 1
                                            << QStringList{"28 FF 4B 3A 51 00 00"} << true;
-        QTest::newRow("six groups stop") << QByteArray("2\r\n\"28 FF 4B 3A 51 00\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n")
-                                         << 2 << QStringList{"28 FF 4B 3A 51 00"} << false;
-        QTest::newRow("empty entry stops") << QByteArray("2\r\n\"\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n") << 2
-                                           << QStringList{""} << false;
+        QTest::newRow("six groups stop")
+            << QByteArray("2\r\n\"28 FF 4B 3A 51 00\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n") << 2
+            << QStringList{"28 FF 4B 3A 51 00"} << false;
+        QTest::newRow("empty entry stops")
+            << QByteArray("2\r\n\"\"\r\n\"28 01 02 03 04 00 00 A1\"\r\n") << 2 << QStringList{""} << false;
         QTest::newRow("empty file") << QByteArray() << kNoCount << QStringList() << false;
-        QTest::newRow("count not a number") << QByteArray("abc\r\n\"x\"\r\n") << kNoCount << QStringList() << false;
+        QTest::newRow("count not a number")
+            << QByteArray("abc\r\n\"x\"\r\n") << kNoCount << QStringList() << false;
         QTest::newRow("count with fraction") << QByteArray("2.5\r\n") << kNoCount << QStringList() << false;
-        QTest::newRow("count beyond 16 bits") << QByteArray("32768\r\n") << kNoCount << QStringList() << false;
+        QTest::newRow("count beyond 16 bits")
+            << QByteArray("32768\r\n") << kNoCount << QStringList() << false;
     }
     void listRead()
     {

@@ -45,10 +45,18 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QByteArray>("frame");
-        QTest::newRow("1/1/1") << "1" << "1" << "1" << hex("01 06 0C 01 01 01 1B 0A 00");
-        QTest::newRow("2/3/2") << "2" << "3" << "2" << hex("02 06 0C 03 01 02 FA F8 00");
-        QTest::newRow("2.5 rounds to 2") << "2.5" << "3" << "2" << hex("02 06 0C 03 01 02 FA F8 00");
-        QTest::newRow("3.5 rounds to 4") << "3.5" << "1" << "1" << withCrc(hex("04 06 0C 01 01 01")) + '\0';
+        QTest::newRow("1/1/1") << "1"
+                               << "1"
+                               << "1" << hex("01 06 0C 01 01 01 1B 0A 00");
+        QTest::newRow("2/3/2") << "2"
+                               << "3"
+                               << "2" << hex("02 06 0C 03 01 02 FA F8 00");
+        QTest::newRow("2.5 rounds to 2") << "2.5"
+                                         << "3"
+                                         << "2" << hex("02 06 0C 03 01 02 FA F8 00");
+        QTest::newRow("3.5 rounds to 4") << "3.5"
+                                         << "1"
+                                         << "1" << withCrc(hex("04 06 0C 01 01 01")) + '\0';
     }
     void searchSendsNineBytes()
     {
@@ -83,13 +91,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("read-in channel 0") << "txtObjChnid" << "0" << kAppTitle << kBadChannel;
-        QTest::newRow("read-in channel 0.7") << "txtObjChnid" << "0.7" << kAppTitle << kBadChannel;
-        QTest::newRow("address text") << "txtSearchAdd" << "abc" << "软件提示" << rangeMessage("地址");
-        QTest::newRow("address 256") << "txtSearchAdd" << "256" << "软件提示" << rangeMessage("地址");
-        QTest::newRow("address 255.5 rounds to 256") << "txtSearchAdd" << "255.5" << "软件提示" << rangeMessage("地址");
-        QTest::newRow("first channel empty") << "txtSearchChannel" << "" << "软件提示" << rangeMessage("通道号");
-        QTest::newRow("count -1") << "txtSearchNum" << "-1" << "软件提示" << rangeMessage("通道数");
+        QTest::newRow("read-in channel 0") << "txtObjChnid"
+                                           << "0" << kAppTitle << kBadChannel;
+        QTest::newRow("read-in channel 0.7") << "txtObjChnid"
+                                             << "0.7" << kAppTitle << kBadChannel;
+        QTest::newRow("address text") << "txtSearchAdd"
+                                      << "abc"
+                                      << "软件提示" << rangeMessage("地址");
+        QTest::newRow("address 256") << "txtSearchAdd"
+                                     << "256"
+                                     << "软件提示" << rangeMessage("地址");
+        QTest::newRow("address 255.5 rounds to 256") << "txtSearchAdd"
+                                                     << "255.5"
+                                                     << "软件提示" << rangeMessage("地址");
+        QTest::newRow("first channel empty") << "txtSearchChannel"
+                                             << ""
+                                             << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("count -1") << "txtSearchNum"
+                                  << "-1"
+                                  << "软件提示" << rangeMessage("通道数");
     }
     void searchRefusesBoxes()
     {
@@ -133,22 +153,38 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("closing"); // imgConnected brought to the front
-        QTest::newRow("5 and 3") << "1" << "1" << "2" << hex("01 06 02 05 03 AA BB")
-                                 << lines({"01#设备下：", "通道1 发现传感器个数为：05", "通道2 发现传感器个数为：03"})
+        QTest::newRow("5 and 3") << "1"
+                                 << "1"
+                                 << "2" << hex("01 06 02 05 03 AA BB")
+                                 << lines({"01#设备下：", "通道1 发现传感器个数为：05",
+                                           "通道2 发现传感器个数为：03"})
                                  << true;
         QTest::newRow("160 and 0, channel 01")
-            << "12" << "01" << "2" << hex("0C 06 02 A0 00 AA BB")
+            << "12"
+            << "01"
+            << "2" << hex("0C 06 02 A0 00 AA BB")
             << lines({"12#设备下：", "通道1 发现传感器个数为：160", "通道2 发现传感器个数为：00"}) << true;
-        QTest::newRow("from channel 9") << "1" << "9" << "2" << hex("01 06 02 07 08 AA BB")
-                                        << lines({"01#设备下：", "通道9 发现传感器个数为：07", "通道10 发现传感器个数为：08"})
-                                        << true;
-        QTest::newRow("count 0: header only") << "1" << "1" << "0" << hex("01 06 02 05 03 AA BB")
-                                              << lines({"01#设备下："}) << true;
-        QTest::newRow("address text as typed") << "x1" << "1" << "1" << hex("01 06 01 04 AA BB")
-                                               << lines({"x1#设备下：", "通道1 发现传感器个数为：04"}) << true;
-        QTest::newRow("reply runs out") << "1" << "1" << "3" << hex("01 06 03 05")
-                                        << lines({"01#设备下：", "通道1 发现传感器个数为：05"}) << false;
-        QTest::newRow("header only") << "1" << "1" << "2" << hex("01 06") << lines({"01#设备下："}) << false;
+        QTest::newRow("from channel 9")
+            << "1"
+            << "9"
+            << "2" << hex("01 06 02 07 08 AA BB")
+            << lines({"01#设备下：", "通道9 发现传感器个数为：07", "通道10 发现传感器个数为：08"}) << true;
+        QTest::newRow("count 0: header only")
+            << "1"
+            << "1"
+            << "0" << hex("01 06 02 05 03 AA BB") << lines({"01#设备下："}) << true;
+        QTest::newRow("address text as typed")
+            << "x1"
+            << "1"
+            << "1" << hex("01 06 01 04 AA BB") << lines({"x1#设备下：", "通道1 发现传感器个数为：04"})
+            << true;
+        QTest::newRow("reply runs out")
+            << "1"
+            << "1"
+            << "3" << hex("01 06 03 05") << lines({"01#设备下：", "通道1 发现传感器个数为：05"}) << false;
+        QTest::newRow("header only") << "1"
+                                     << "1"
+                                     << "2" << hex("01 06") << lines({"01#设备下："}) << false;
     }
     void searchReply()
     {
@@ -184,8 +220,8 @@ private slots:
         QCOMPARE(m.take(9).size(), 9);
         w.f().txtSearchNum->setText(QStringLiteral("3"));
         m.reply(hex("01 06 03 01 02 03 AA BB"));
-        QTRY_COMPARE(w.sn().text(), lines({"01#设备下：", "通道1 发现传感器个数为：01", "通道2 发现传感器个数为：02",
-                                           "通道3 发现传感器个数为：03"}));
+        QTRY_COMPARE(w.sn().text(), lines({"01#设备下：", "通道1 发现传感器个数为：01",
+                                           "通道2 发现传感器个数为：02", "通道3 发现传感器个数为：03"}));
     }
 
     // Read-in
@@ -197,13 +233,24 @@ private slots:
         QTest::addColumn<QString>("position");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QString>("next");
-        QTest::newRow("1/1/1") << "1" << "1" << "1" << hex("01 22 01 01 01 04 A9 A2") << "2";
-        QTest::newRow("1/2/5") << "1" << "2" << "5" << hex("01 22 01 02 05 04 5B 62") << "6";
-        QTest::newRow("39 of 40") << "1" << "1" << "39" << withCrc(hex("01 22 01 01 27 04")) << "40";
-        QTest::newRow("40 of 40 wraps") << "1" << "1" << "40" << withCrc(hex("01 22 01 01 28 04")) << "1";
-        QTest::newRow("beyond 40 still sent, wraps") << "1" << "1" << "41" << withCrc(hex("01 22 01 01 29 04"))
-                                                     << "1";
-        QTest::newRow("fraction rounds down") << "2.9" << "1.9" << "3.9" << withCrc(hex("02 22 01 01 03 04")) << "4";
+        QTest::newRow("1/1/1") << "1"
+                               << "1"
+                               << "1" << hex("01 22 01 01 01 04 A9 A2") << "2";
+        QTest::newRow("1/2/5") << "1"
+                               << "2"
+                               << "5" << hex("01 22 01 02 05 04 5B 62") << "6";
+        QTest::newRow("39 of 40") << "1"
+                                  << "1"
+                                  << "39" << withCrc(hex("01 22 01 01 27 04")) << "40";
+        QTest::newRow("40 of 40 wraps") << "1"
+                                        << "1"
+                                        << "40" << withCrc(hex("01 22 01 01 28 04")) << "1";
+        QTest::newRow("beyond 40 still sent, wraps") << "1"
+                                                     << "1"
+                                                     << "41" << withCrc(hex("01 22 01 01 29 04")) << "1";
+        QTest::newRow("fraction rounds down") << "2.9"
+                                              << "1.9"
+                                              << "3.9" << withCrc(hex("02 22 01 01 03 04")) << "4";
     }
     void readInSendsAndAdvances()
     {
@@ -234,12 +281,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("channel 0") << "txtObjChnid" << "0" << kAppTitle << kBadChannel;
-        QTest::newRow("channel text") << "txtObjChnid" << "a" << "软件提示" << rangeMessage("通道号");
-        QTest::newRow("channel 256") << "txtObjChnid" << "256" << "软件提示" << rangeMessage("通道号");
-        QTest::newRow("address -1") << "txtObjStationID" << "-1" << "软件提示" << rangeMessage("地址");
-        QTest::newRow("position empty") << "txtSensorReadID" << "" << "软件提示" << rangeMessage("位置编号");
-        QTest::newRow("position 300") << "txtSensorReadID" << "300" << "软件提示" << rangeMessage("位置编号");
+        QTest::newRow("channel 0") << "txtObjChnid"
+                                   << "0" << kAppTitle << kBadChannel;
+        QTest::newRow("channel text") << "txtObjChnid"
+                                      << "a"
+                                      << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("channel 256") << "txtObjChnid"
+                                     << "256"
+                                     << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("address -1") << "txtObjStationID"
+                                    << "-1"
+                                    << "软件提示" << rangeMessage("地址");
+        QTest::newRow("position empty") << "txtSensorReadID"
+                                        << ""
+                                        << "软件提示" << rangeMessage("位置编号");
+        QTest::newRow("position 300") << "txtSensorReadID"
+                                      << "300"
+                                      << "软件提示" << rangeMessage("位置编号");
     }
     void readInRefusals()
     {
@@ -295,10 +353,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("closing");
-        QTest::newRow("recognised")
-            << withCrc(hex("01 22 08 28 FF 4B 3A 51 00 00 C2"))
-            << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [成功]", "\"28 FF 4B 3A 51 00 00 C2\""}) << kBlue
-            << true;
+        QTest::newRow("recognised") << withCrc(hex("01 22 08 28 FF 4B 3A 51 00 00 C2"))
+                                    << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [成功]",
+                                              "\"28 FF 4B 3A 51 00 00 C2\""})
+                                    << kBlue << true;
         QTest::newRow("family 00") << withCrc(hex("01 22 08 00 0A 00 00 00 00 00 00"))
                                    << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]",
                                              "\"00 0A 00 00 00 00 00 00\""})
@@ -308,8 +366,8 @@ private slots:
                                              "\"28 FF 4B 3A 51 00 00\""})
                                    << kRed << false;
         QTest::newRow("two bytes") << hex("01 22")
-                                   << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]", "\"\""}) << kRed
-                                   << false;
+                                   << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]", "\"\""})
+                                   << kRed << false;
     }
     void readInReply()
     {
@@ -366,11 +424,16 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("count 66") << "TXTsensorID" << "66" << rangeMessage("读取总数", 0, 65);
-        QTest::newRow("count 255") << "TXTsensorID" << "255" << rangeMessage("读取总数", 0, 65);
-        QTest::newRow("count text") << "TXTsensorID" << "twenty" << rangeMessage("读取总数", 0, 65);
-        QTest::newRow("address 256") << "txtSta" << "256" << rangeMessage("地址");
-        QTest::newRow("channel empty") << "txtChnId" << "" << rangeMessage("通道号");
+        QTest::newRow("count 66") << "TXTsensorID"
+                                  << "66" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("count 255") << "TXTsensorID"
+                                   << "255" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("count text") << "TXTsensorID"
+                                    << "twenty" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("address 256") << "txtSta"
+                                     << "256" << rangeMessage("地址");
+        QTest::newRow("channel empty") << "txtChnId"
+                                       << "" << rangeMessage("通道号");
     }
     void readBackRefusals()
     {
@@ -412,18 +475,21 @@ private slots:
         QTest::addColumn<QString>("numbers"); // txtShowID
         QTest::addColumn<int>("filled");      // serialTexts entries written
         QTest::addColumn<bool>("closing");
-        const QByteArray three = hex("01 22 18 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 28 21 22 23 24 00 00 C3");
+        const QByteArray three =
+            hex("01 22 18 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 28 21 22 23 24 00 00 C3");
         const QString l1 = "\"28 01 02 03 04 00 00 A1\"\r\n";
         const QString l2 = "\"28 11 12 13 14 00 00 B2\"\r\n";
         const QString l3 = "\"28 21 22 23 24 00 00 C3\"\r\n";
         QTest::newRow("three whole") << "3" << three + hex("AB CD") << l1 + l2 + l3
-                                     << "  \r\n\r\n01\r\n02\r\n03\r\n" << 3 << true;
-        QTest::newRow("two came, three asked")
-            << "3" << three.left(19) + hex("AB CD") << l1 + l2 + "\"AB CD" << "  \r\n\r\n01\r\n02\r\n03\r\n" << 2
-            << false;
+                                     << "  \r\n\r\n01\r\n02\r\n03\r\n"
+                                     << 3 << true;
+        QTest::newRow("two came, three asked") << "3" << three.left(19) + hex("AB CD") << l1 + l2 + "\"AB CD"
+                                               << "  \r\n\r\n01\r\n02\r\n03\r\n"
+                                               << 2 << false;
         QTest::newRow("count 0") << "0" << three << QString() << "  \r\n\r\n" << 0 << true;
         QTest::newRow("count text") << "x" << three << QString() << "  \r\n\r\n" << 0 << true;
-        QTest::newRow("header only") << "2" << hex("01 22 10") << QString() << "  \r\n\r\n01\r\n" << 0 << false;
+        QTest::newRow("header only") << "2" << hex("01 22 10") << QString() << "  \r\n\r\n01\r\n"
+                                     << 0 << false;
     }
     void readBackReply()
     {
@@ -440,7 +506,8 @@ private slots:
         w.s().pendingCommand = 3;
         w.s().bringToFront(Indicator::Image::Yellow);
         w.s().doWithData(reply);
-        QCOMPARE(w.sn().text(), QStringLiteral("01#设备,通道01下：\r\n") + count + QStringLiteral("\r\n") + body);
+        QCOMPARE(w.sn().text(),
+                 QStringLiteral("01#设备,通道01下：\r\n") + count + QStringLiteral("\r\n") + body);
         QTEST(w.s().showId().text(), "numbers");
         const QString problem = rangeProblem(w.sn(), 0, w.sn().length(), kBlack, false);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -474,10 +541,14 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "list" << "list.txt";
-        QTest::newRow(".txt kept") << "list.txt" << "list.txt";
-        QTest::newRow(".TXT gets .txt") << "list.TXT" << "list.TXT.txt";
-        QTest::newRow("other extension") << "list.csv" << "list.csv.txt";
+        QTest::newRow("no extension") << "list"
+                                      << "list.txt";
+        QTest::newRow(".txt kept") << "list.txt"
+                                   << "list.txt";
+        QTest::newRow(".TXT gets .txt") << "list.TXT"
+                                        << "list.TXT.txt";
+        QTest::newRow("other extension") << "list.csv"
+                                         << "list.csv.txt";
     }
     void saveWritesTheList()
     {
@@ -500,7 +571,8 @@ private slots:
         QVERIFY(!QDir(w.file(QStringLiteral("txt"))).exists());
         QFile file(w.file(written));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("3\r\n\"28 01 02 03 04 00 00 A1\"\r\n\"28 11 12 13 14 00 00 B2\"\r\n\"\"\r\n"));
+        QCOMPARE(file.readAll(),
+                 QByteArray("3\r\n\"28 01 02 03 04 00 00 A1\"\r\n\"28 11 12 13 14 00 00 B2\"\r\n\"\"\r\n"));
     }
 
     void saveCancelledOrRefused()
@@ -553,35 +625,39 @@ private slots:
         const QStringList first{"28", "FF", "4B", "3A", "51", "00", "00", "C2"};
         QTest::newRow("valid and invalid")
             << QByteArray("2\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"28 00 00 3A 51 00 00 C2\"\r\n")
-            << lines({"本次共导入2个序列号", "\"28 FF 4B 3A 51 00 00 C2\"", "\"28 00 00 3A 51 00 00 C2\" [无效]"})
-            << " \r\n01\r\n02\r\n" << 2 << first << QStringList();
+            << lines({"本次共导入2个序列号", "\"28 FF 4B 3A 51 00 00 C2\"",
+                      "\"28 00 00 3A 51 00 00 C2\" [无效]"})
+            << " \r\n01\r\n02\r\n"
+            << 2 << first << QStringList();
         QTest::newRow("0 for 00 is invalid")
             << QByteArray("1\r\n28 FF 4B 3A 51 0 00 C2\r\n")
-            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 0 00 C2\" [无效]"}) << " \r\n01\r\n" << 1
-            << QStringList{"28", "FF", "4B", "3A", "51", "0", "00", "C2"} << QStringList();
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 0 00 C2\" [无效]"}) << " \r\n01\r\n"
+            << 1 << QStringList{"28", "FF", "4B", "3A", "51", "0", "00", "C2"} << QStringList();
         QTest::newRow("blanks inside groups are stripped")
             << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00 C2 \"\r\n")
-            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00 C2 \""}) << " \r\n01\r\n" << 1 << first
-            << QStringList();
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00 C2 \""}) << " \r\n01\r\n"
+            << 1 << first << QStringList();
         QTest::newRow("count 0, nothing imported before")
-            << QByteArray("0\r\n") << lines({"本次共导入0个序列号"}) << " \r\n" << 0
-            << QStringList{"", "0", "0", "0", "0", "0", "0", "0"} << QStringList{kBadFile};
+            << QByteArray("0\r\n") << lines({"本次共导入0个序列号"}) << " \r\n"
+            << 0 << QStringList{"", "0", "0", "0", "0", "0", "0", "0"} << QStringList{kBadFile};
         QTest::newRow("seven groups fail in the check window")
-            << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00\"\r\n") << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00\""})
-            << " \r\n01\r\n" << 1 << QStringList{"28", "FF", "4B", "3A", "51", "00", "00", "0"}
-            << QStringList{kBadFile};
+            << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00\"\r\n")
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00\""}) << " \r\n01\r\n"
+            << 1 << QStringList{"28", "FF", "4B", "3A", "51", "00", "00", "0"} << QStringList{kBadFile};
         QTest::newRow("fewer than announced")
             << QByteArray("3\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n")
-            << lines({"本次共导入3个序列号", "\"28 FF 4B 3A 51 00 00 C2\""}) << " \r\n01\r\n" << 3 << initial
-            << QStringList{kBadFile};
+            << lines({"本次共导入3个序列号", "\"28 FF 4B 3A 51 00 00 C2\""}) << " \r\n01\r\n"
+            << 3 << initial << QStringList{kBadFile};
         QTest::newRow("six groups stop at the entry")
             << QByteArray("2\r\n\"28 FF 4B 3A 51 00\"\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n")
-            << lines({"本次共导入2个序列号"}) << " \r\n01\r\n" << 2 << initial << QStringList{kBadFile};
-        QTest::newRow("count not a number") << QByteArray("abc\r\n") << QString() << " \r\n" << 0 << initial
-                                            << QStringList{kBadFile};
-        QTest::newRow("empty file") << QByteArray() << QString() << " \r\n" << 0 << initial << QStringList{kBadFile};
-        QTest::newRow("count beyond 16 bits") << QByteArray("40000\r\n") << QString() << " \r\n" << 0 << initial
-                                              << QStringList{kBadFile};
+            << lines({"本次共导入2个序列号"}) << " \r\n01\r\n"
+            << 2 << initial << QStringList{kBadFile};
+        QTest::newRow("count not a number") << QByteArray("abc\r\n") << QString() << " \r\n"
+                                            << 0 << initial << QStringList{kBadFile};
+        QTest::newRow("empty file") << QByteArray() << QString() << " \r\n"
+                                    << 0 << initial << QStringList{kBadFile};
+        QTest::newRow("count beyond 16 bits") << QByteArray("40000\r\n") << QString() << " \r\n"
+                                              << 0 << initial << QStringList{kBadFile};
     }
     void importShowsTheList()
     {
@@ -617,7 +693,8 @@ private slots:
         QVERIFY(!w.dialogs.fileRequests[0].save);
         QCOMPARE(r.title, QStringLiteral("打开文件"));
         QCOMPARE(r.directory, w.file(QStringLiteral("txt")) + u'/');
-        QCOMPARE(r.filters, (QStringList{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")}));
+        QCOMPARE(r.filters,
+                 (QStringList{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")}));
         const QString text = w.sn().text();
         w.f().cmdOpenFile->click(); // cancelled
         QCOMPARE(w.sn().text(), text);
@@ -707,21 +784,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QStringList good{"28 FF 4B 3A 51 00 00 C2", "28 01 02 03 04 00 00 A1"};
-        QTest::newRow("first, hex ZZ") << "cmdFirst" << QStringList{"28 ZZ 4B 3A 51 00 00 C2"} << "" << ""
-                                       << kHexBox;
-        QTest::newRow("next, hex 100") << "cmdWriteNext" << QStringList{good[0], "28 100 02 03 04 00 00 A1"} << ""
+        QTest::newRow("first, hex ZZ") << "cmdFirst" << QStringList{"28 ZZ 4B 3A 51 00 00 C2"} << ""
                                        << "" << kHexBox;
-        QTest::newRow("first, empty group") << "cmdFirst" << QStringList{"28  FF 4B 3A 51 00 00"} << "" << ""
-                                            << kHexBox;
-        QTest::newRow("first, seven groups") << "cmdFirst" << QStringList{"28 FF 4B 3A 51 00 00"} << "" << ""
-                                             << kImportFirst;
-        QTest::newRow("first, address 256") << "cmdFirst" << good << "txtInputAddid" << "256" << rangeMessage("地址");
-        QTest::newRow("next, channel text") << "cmdWriteNext" << good << "txtObjChannelID" << "one"
-                                            << rangeMessage("通道号");
-        QTest::newRow("next, position text") << "cmdWriteNext" << good << "txtObjSensorid" << "x"
-                                             << rangeMessage("传感器序号");
-        QTest::newRow("next, position -3") << "cmdWriteNext" << good << "txtObjSensorid" << "-3"
-                                           << rangeMessage("传感器序号");
+        QTest::newRow("next, hex 100")
+            << "cmdWriteNext" << QStringList{good[0], "28 100 02 03 04 00 00 A1"} << ""
+            << "" << kHexBox;
+        QTest::newRow("first, empty group") << "cmdFirst" << QStringList{"28  FF 4B 3A 51 00 00"} << ""
+                                            << "" << kHexBox;
+        QTest::newRow("first, seven groups") << "cmdFirst" << QStringList{"28 FF 4B 3A 51 00 00"} << ""
+                                             << "" << kImportFirst;
+        QTest::newRow("first, address 256") << "cmdFirst" << good << "txtInputAddid"
+                                            << "256" << rangeMessage("地址");
+        QTest::newRow("next, channel text") << "cmdWriteNext" << good << "txtObjChannelID"
+                                            << "one" << rangeMessage("通道号");
+        QTest::newRow("next, position text") << "cmdWriteNext" << good << "txtObjSensorid"
+                                             << "x" << rangeMessage("传感器序号");
+        QTest::newRow("next, position -3") << "cmdWriteNext" << good << "txtObjSensorid"
+                                           << "-3" << rangeMessage("传感器序号");
     }
     void firstAndNextRefusals()
     {
@@ -739,7 +818,8 @@ private slots:
             w.window->findChild<QLineEdit *>(box)->setText(text);
         w.window->findChild<QPushButton *>(button)->click();
         QCOMPARE(w.dialogs.texts(), QStringList{message});
-        QCOMPARE(w.dialogs.messages[0].title, message == kImportFirst ? kAppTitle : QStringLiteral("软件提示"));
+        QCOMPARE(w.dialogs.messages[0].title,
+                 message == kImportFirst ? kAppTitle : QStringLiteral("软件提示"));
         QVERIFY(w.f().txtCommand->text().isEmpty());
         QVERIFY(w.s().pendingCommand != 6);
         // Nothing went out: the next frame the module sees is a read-back.
@@ -755,15 +835,24 @@ private slots:
         QTest::addColumn<QString>("after"); // position after it
         QTest::addColumn<int>("written");   // position (= entry) written, 0: nothing
         QTest::addColumn<QString>("message");
-        QTest::newRow("step") << 40 << 10 << "01" << "2" << 2 << QString();
-        QTest::newRow("100 to 101") << 160 << 128 << "100" << "101" << 101 << QString();
-        QTest::newRow("101 is the last") << 160 << 128 << "101" << "101" << 0 << kLast;
-        QTest::newRow("150 is past the last") << 160 << 128 << "150" << "150" << 0 << kLast;
-        QTest::newRow("at sensorsPerChannel") << 6 << 10 << "6" << "1" << 0 << QString();
-        QTest::newRow("at importCount") << 40 << 3 << "3" << "1" << 1 << QString();
-        QTest::newRow("no list") << 40 << 0 << "1" << "2" << 0 << kImportFirst;
-        QTest::newRow("from 0") << 40 << 3 << "0" << "1" << 1 << QString();
-        QTest::newRow("fraction") << 40 << 10 << "2.7" << "3" << 3 << QString();
+        QTest::newRow("step") << 40 << 10 << "01"
+                              << "2" << 2 << QString();
+        QTest::newRow("100 to 101") << 160 << 128 << "100"
+                                    << "101" << 101 << QString();
+        QTest::newRow("101 is the last") << 160 << 128 << "101"
+                                         << "101" << 0 << kLast;
+        QTest::newRow("150 is past the last") << 160 << 128 << "150"
+                                              << "150" << 0 << kLast;
+        QTest::newRow("at sensorsPerChannel") << 6 << 10 << "6"
+                                              << "1" << 0 << QString();
+        QTest::newRow("at importCount") << 40 << 3 << "3"
+                                        << "1" << 1 << QString();
+        QTest::newRow("no list") << 40 << 0 << "1"
+                                 << "2" << 0 << kImportFirst;
+        QTest::newRow("from 0") << 40 << 3 << "0"
+                                << "1" << 1 << QString();
+        QTest::newRow("fraction") << 40 << 10 << "2.7"
+                                  << "3" << 3 << QString();
     }
     void nextAtTheEnds()
     {
@@ -902,6 +991,21 @@ private slots:
         QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("2"));
     }
 
+    // A module that closes its connection ends the walk with one message of the send path.
+    void walkEndsWhenTheModuleIsGone()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importGenerated(40);
+        w.f().txtTimer5->setText(QStringLiteral("20"));
+        w.f().cmdWriteAllSn->click();
+        QCOMPARE(m.take(15).at(4), char(1));
+        m.socket.disconnectFromHost();
+        QTRY_VERIFY(!w.f().Timer5->isActive());
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("设备已断开，请检查!")});
+    }
+
     void walkRefusals_data()
     {
         QTest::addColumn<int>("imported");
@@ -957,8 +1061,10 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("closing");
-        QTest::newRow("success") << withCrc(hex("01 22 0C 28 03")) << "导入到 01通道 03#位置 [成功]" << kBlue << true;
-        QTest::newRow("failure") << withCrc(hex("01 22 0C 00 03")) << "导入到 01通道 03#位置 [失败]" << kRed << true;
+        QTest::newRow("success") << withCrc(hex("01 22 0C 28 03")) << "导入到 01通道 03#位置 [成功]" << kBlue
+                                 << true;
+        QTest::newRow("failure") << withCrc(hex("01 22 0C 00 03")) << "导入到 01通道 03#位置 [失败]" << kRed
+                                 << true;
         QTest::newRow("four bytes") << hex("01 22 0C 28") << "导入到 01通道 03#位置 [成功]" << kBlue << true;
         QTest::newRow("three bytes") << hex("01 22 0C") << "导入到 01通道 03#位置 [失败]" << kRed << false;
         QTest::newRow("empty") << QByteArray() << "导入到 01通道 03#位置 [失败]" << kRed << false;
