@@ -10,17 +10,6 @@ namespace kx {
 
 namespace {
 
-QByteArray addressFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b5)
-{
-    QByteArray frame(8, '\0');
-    frame[0] = char(b0);
-    frame[1] = char(b1);
-    frame[2] = char(b2);
-    frame[5] = char(b5);
-    AppendCrc(frame, 5);
-    return frame;
-}
-
 struct RangeCheck {
     const QString *text;
     const char16_t *label;
@@ -33,12 +22,12 @@ struct RangeCheck {
 
 QByteArray readAddressFrame()
 {
-    return addressFrame(kWildcardAddress, kReadAddressFunction, 0x02, 0x01);
+    return commandFrame(kWildcardAddress, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01);
 }
 
 QByteArray changeAddressFrame(uint8_t oldAddress, uint8_t newAddress)
 {
-    return addressFrame(oldAddress, kChangeAddressFunction, kChangeAddressSubFunction, newAddress);
+    return commandFrame(oldAddress, kChangeAddressFunction, kChangeAddressSubFunction, 0x00, 0x00, newAddress);
 }
 
 std::optional<uint8_t> reportedAddress(const QByteArray &reply, uint8_t functionCode)

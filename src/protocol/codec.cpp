@@ -31,6 +31,16 @@ bool AppendCrc(QByteArray &frame, int j)
     return true;
 }
 
+QByteArray commandFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5)
+{
+    QByteArray frame(8, '\0');
+    const uint8_t body[] = {b0, b1, b2, b3, b4, b5};
+    for (int i = 0; i < 6; ++i)
+        frame[i] = char(body[i]);
+    AppendCrc(frame, 5);
+    return frame;
+}
+
 QString FormatHex(uint8_t bb)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -24,6 +24,9 @@ CrcBytes Crc16(const QByteArray &cmdstring, int j);
 // room for both bytes; returns false (frame untouched) when it has not.
 bool AppendCrc(QByteArray &frame, int j);
 
+// The 8-byte command frame: six body bytes, then their CRC low byte first.
+QByteArray commandFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5);
+
 // Two upper-case hex digits.
 QString FormatHex(uint8_t bb);
 

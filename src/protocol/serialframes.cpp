@@ -6,19 +6,6 @@
 namespace kx {
 
 namespace {
-QByteArray eightByteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5)
-{
-    QByteArray frame(8, '\0');
-    frame[0] = char(b0);
-    frame[1] = char(b1);
-    frame[2] = char(b2);
-    frame[3] = char(b3);
-    frame[4] = char(b4);
-    frame[5] = char(b5);
-    AppendCrc(frame, 5);
-    return frame;
-}
-
 uint8_t byteAt(const QByteArray &bytes, qsizetype i)
 {
     return uint8_t(bytes[i]);
@@ -28,17 +15,17 @@ uint8_t byteAt(const QByteArray &bytes, qsizetype i)
 QByteArray autoSearchFrame(uint8_t address, uint8_t firstChannel, uint8_t channelCount)
 {
     // The trailing 00 stands outside the CRC; the modules expect it.
-    return eightByteFrame(address, 0x06, 0x0C, firstChannel, 0x01, channelCount) + QByteArray(1, '\0');
+    return commandFrame(address, 0x06, 0x0C, firstChannel, 0x01, channelCount) + QByteArray(1, '\0');
 }
 
 QByteArray readInFrame(uint8_t address, uint8_t channel, uint8_t position)
 {
-    return eightByteFrame(address, 0x22, 0x01, channel, position, 0x04);
+    return commandFrame(address, 0x22, 0x01, channel, position, 0x04);
 }
 
 QByteArray readBackFrame(uint8_t address, uint8_t channel, uint8_t count)
 {
-    return eightByteFrame(address, 0x22, 0x02, channel, 0x00, count);
+    return commandFrame(address, 0x22, 0x02, channel, 0x00, count);
 }
 
 QByteArray writeSerialFrame(uint8_t address, uint8_t channel, uint8_t position, const SerialBytes &serial)
