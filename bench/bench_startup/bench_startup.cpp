@@ -1,6 +1,7 @@
 // Time from process start to the first shown main window: the full window with a 10 x 160
 // value grid beside an empty QMainWindow, both offscreen, each started as a child process of
-// this program, the two kinds taking turns.
+// this program, the kinds taking turns. The full window with a 1 x 1 grid runs beside them
+// to show what the rest of the window costs.
 //
 //   bench_startup [runs]          runs of each kind, 15 unless given (at least 10)
 
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -140,9 +142,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     const std::string d(dir);
-    // 10 channels of 160 sensors; every file the start-up reads is there.
-    if (!writeFile(d + "/ModSet.set", "1,10,160,1\r\n") || !writeFile(d + "/comm.set", "1,0\r\n") ||
-        !writeFile(d + "/login.set", "")) {
+    const std::string fullDir = d + "/full", baseDir = d + "/base";
+    // Every file the start-up reads is there.
+    const auto settings = [](const std::string &at, const char *modSet) {
+        return mkdir(at.c_str(), 0700) == 0 && writeFile(at + "/ModSet.set", modSet) &&
+               writeFile(at + "/comm.set", "1,0\r\n") && writeFile(at + "/login.set", "");
+    };
+    if (!settings(fullDir, "1,10,160,1\r\n") || !settings(baseDir, "1,1,1,1\r\n")) {
         std::perror("settings");
         return 1;
     }
@@ -154,25 +160,30 @@ int main(int argc, char *argv[])
     exe[len] = '\0';
 
     // One of each first, not counted: the page cache and the font cache warm up.
-    runChild(exe, "full", dir);
-    runChild(exe, "empty", dir);
-    std::vector<double> full, empty;
+    runChild(exe, "full", fullDir.c_str());
+    runChild(exe, "empty", fullDir.c_str());
+    std::vector<double> full, empty, base;
     for (int i = 0; i < runs; ++i) {
-        const double f = runChild(exe, "full", dir);
-        const double e = runChild(exe, "empty", dir);
-        if (f < 0 || e < 0) {
+        const double f = runChild(exe, "full", fullDir.c_str());
+        const double e = runChild(exe, "empty", fullDir.c_str());
+        const double b = runChild(exe, "full", baseDir.c_str());
+        if (f < 0 || e < 0 || b < 0) {
             std::fprintf(stderr, "a child failed\n");
             return 1;
         }
         full.push_back(f);
         empty.push_back(e);
-        std::printf("run %2d: full %7.1f ms, empty %7.1f ms\n", i + 1, f, e);
+        base.push_back(b);
+        std::printf("run %2d: full %7.1f ms, empty %7.1f ms, 1 x 1 grid %7.1f ms\n", i + 1, f, e, b);
     }
-    for (const char *name : {"ModSet.set", "comm.set", "login.set"})
-        unlink((d + "/" + name).c_str());
+    for (const std::string &at : {fullDir, baseDir}) {
+        for (const char *name : {"ModSet.set", "comm.set", "login.set"})
+            unlink((at + "/" + name).c_str());
+        rmdir(at.c_str());
+    }
     rmdir(dir);
-    const double mf = median(full), me = median(empty);
-    std::printf("median full %.1f ms, empty %.1f ms over %d runs each\n", mf, me, runs);
+    const double mf = median(full), me = median(empty), mb = median(base);
+    std::printf("medians over %d runs each: full %.1f ms, empty %.1f ms, 1 x 1 grid %.1f ms\n", runs, mf, me, mb);
     std::printf("ratio=%.3f\n", mf / me);
     return 0;
 }
