@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/logindialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,10 +22,15 @@ int main(int argc, char *argv[])
                                                   : QCoreApplication::applicationDirPath();
     QDir().mkpath(dir);
 
-    kx::MainWindowOptions options;
+    // The login dialog comes first; a successful login opens the main window (maximised) and
+    // closes the dialog. Cancel ends the program: no other window is open then.
+    kx::LoginOptions options;
     options.settingsDir = dir;
-    auto *window = new kx::MainWindow(options);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->showMaximized();
+    auto *login = new kx::LoginDialog(options);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(login, &QDialog::rejected, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    login->show();
+    login->raise();
+    login->activateWindow();
     return app.exec();
 }

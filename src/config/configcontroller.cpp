@@ -1,6 +1,15 @@
 #include "config/configcontroller.h"
 
+#include "protocol/addressframes.h"
+#include "protocol/codec.h"
+#include "protocol/settingsformat.h"
 #include "session/session.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
 
 namespace kx {
 
@@ -8,6 +17,127 @@ ConfigController::ConfigController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
+    MainForm &f = m_session.form;
+    connect(f.cmdReadAdd, &QPushButton::clicked, this, &ConfigController::readAddress);
+    connect(f.cmdChangeID, &QPushButton::clicked, this, &ConfigController::changeAddress);
+    connect(f.cmdSaveSet, &QPushButton::clicked, this, &ConfigController::saveSettings);
+    m_session.registerHandler(kReadAddressCode,
+                              [this](const QByteArray &reply) { return onReadAddressReply(reply); });
+    m_session.registerHandler(kChangeAddressCode,
+                              [this](const QByteArray &reply) { return onChangeAddressReply(reply); });
+}
+
+bool ConfigController::channelBoxAccepted()
+{
+    MainForm &f = m_session.form;
+    const auto channel = m_session.boxValue(f.txtObjChnid, QStringLiteral("通道号"), Rounding::Down);
+    if (!channel)
+        return false;
+    if (*channel == 0) {
+        m_session.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        return false;
+    }
+    return true;
+}
+
+void ConfigController::send(const QByteArray &frame)
+{
+    MainForm &f = m_session.form;
+    m_session.sentFrameText = BuildFrameText(frame);
+    f.txtCommand->setText(m_session.sentFrameText);
+    m_session.bringToFront(Indicator::Image::Connected);
+    const int slot = m_session.FindSelectedClient();
+    if (slot >= 0)
+        m_session.senddata(slot, QString(), frame);
+}
+
+void ConfigController::readAddress()
+{
+    MainForm &f = m_session.form;
+    // pendingCommand is left alone until a client is known to be selected: setting the
+    // serial write-out's code first would log the next reply of any module as a write result.
+    m_session.stopPolling();
+    f.txtState->clear();
+    if (!m_session.RequireSelectedClient())
+        return;
+    m_session.pendingCommand = kReadAddressCode;
+    m_session.sentFrameText.clear();
+    // The frame carries no channel; the channel box is checked all the same.
+    if (!channelBoxAccepted())
+        return;
+    send(readAddressFrame());
+}
+
+void ConfigController::changeAddress()
+{
+    MainForm &f = m_session.form;
+    m_session.stopPolling();
+    f.txtState->clear();
+    const std::vector<QLineEdit *> &group1 = f.txtValue[0];
+    const size_t marked =
+        std::min(group1.size(), size_t(std::max<int>(0, m_session.settings.sensorsPerChannel)));
+    for (size_t k = 0; k < marked; ++k) {
+        QPalette p = group1[k]->palette();
+        p.setColor(QPalette::Text, kRed);
+        group1[k]->setPalette(p);
+    }
+    m_session.pendingCommand = kChangeAddressCode;
+    if (!m_session.RequireSelectedClient())
+        return;
+    m_session.sentFrameText.clear();
+    if (!channelBoxAccepted())
+        return;
+    const auto oldAddress = m_session.boxValue(f.txtSetID[0], QStringLiteral("将地址"), Rounding::Down);
+    if (!oldAddress)
+        return;
+    const auto newAddress = m_session.boxValue(f.txtSetID[1], QStringLiteral("改为"), Rounding::Down);
+    if (!newAddress)
+        return;
+    send(changeAddressFrame(uint8_t(*oldAddress), uint8_t(*newAddress)));
+}
+
+bool ConfigController::onReadAddressReply(const QByteArray &reply)
+{
+    MainForm &f = m_session.form;
+    if (const auto address = reportedAddress(reply, kReadAddressFunction)) {
+        const QString text = QString::number(*address);
+        for (QLineEdit *box : {f.txtCurrentAdd, f.txtStationID, f.txtObjStationID, f.txtSta, f.txtSearchAdd})
+            box->setText(text);
+    }
+    return true;
+}
+
+bool ConfigController::onChangeAddressReply(const QByteArray &reply)
+{
+    MainForm &f = m_session.form;
+    // The search group's address box is not written by this reply.
+    if (const auto address = reportedAddress(reply, kChangeAddressFunction)) {
+        const QString text = QString::number(*address);
+        for (QLineEdit *box : {f.txtCurrentAdd, f.txtStationID, f.txtObjStationID, f.txtSta})
+            box->setText(text);
+    }
+    return true;
+}
+
+void ConfigController::saveSettings()
+{
+    MainForm &f = m_session.form;
+    const ModuleSettingsCheck check = checkModuleSettings(
+        {f.txtDoADDress->text(), f.txtModuleNum->text(), f.txtChnnelNum->text(), f.txtMaxofSensor->text()});
+    if (check.refusal) {
+        const bool range = check.refusal->kind == ModuleSettingsRefusal::Kind::OutOfRange;
+        m_session.dialogs.message(range ? kAppTitle : QStringLiteral("软件提示"), check.refusal->text);
+        return;
+    }
+    // The values held since start-up stay as they are; the file takes effect at the next start.
+    QString error;
+    const QString path = QDir(m_session.settingsDir).filePath(QStringLiteral("ModSet.set"));
+    if (!writeFileAtomically(path, check.line, &error)) {
+        m_session.dialogs.message(QStringLiteral("系统提示"),
+                                  QStringLiteral("设备初始设置保存失败：") + error);
+        return;
+    }
+    m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("设备初始设置保存成功"));
 }
 
 } // namespace kx

@@ -6,12 +6,26 @@ namespace kx {
 
 class Session;
 
+// The page "仪器设置": reading and changing a module's address, saving ModSet.set.
 class ConfigController : public QObject {
     Q_OBJECT
 public:
     explicit ConfigController(Session &session, QObject *parent = nullptr);
 
+    static constexpr qint16 kReadAddressCode = 16;
+    static constexpr qint16 kChangeAddressCode = 15;
+
+    void readAddress();   // Click of cmdReadAdd
+    void changeAddress(); // Click of cmdChangeID
+    void saveSettings();  // Click of cmdSaveSet
+
 private:
+    bool onReadAddressReply(const QByteArray &reply);
+    bool onChangeAddressReply(const QByteArray &reply);
+    // False, with the operator told why, when txtObjChnid does not name a channel.
+    bool channelBoxAccepted();
+    void send(const QByteArray &frame);
+
     Session &m_session;
 };
 

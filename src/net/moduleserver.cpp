@@ -1,8 +1,15 @@
 #include "net/moduleserver.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kx {
 
@@ -17,24 +24,21 @@ QString endpointText(const QTcpSocket *socket)
 
 ModuleServer::ModuleServer(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
 {
-    // A burst of modules dialling in at once must not be turned away by a short backlog.
-    m_server->setMaxPendingConnections(1 << 16);
-    m_server->setListenBacklogSize(4096);
     m_slots.push_back({});
     m_retry.setSingleShot(true);
     m_retry.setInterval(100);
-    connect(m_server, &QTcpServer::newConnection, this, &ModuleServer::acceptPending);
-    connect(m_server, &QTcpServer::acceptError, this, &ModuleServer::onAcceptError);
     connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_server->isListening())
-            m_server->resumeAccepting();
+        if (m_notifier) {
+            m_notifier->setEnabled(true);
+            acceptPending();
+        }
     });
 }
 
 ModuleServer::~ModuleServer()
 {
+    closeServer();
     // Sockets are children of this object; disconnect first so no signal reaches a half
     // destroyed owner.
     for (Slot &s : m_slots) {
@@ -45,28 +49,57 @@ ModuleServer::~ModuleServer()
 
 bool ModuleServer::listen(const QString &address, quint16 port, QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     QHostAddress host;
-    if (!host.setAddress(address)) {
-        if (error)
-            *error = QStringLiteral("invalid address");
-        return false;
+    bool isV4 = false;
+    if (!host.setAddress(address))
+        return fail(QStringLiteral("invalid address"));
+    const quint32 v4 = host.toIPv4Address(&isV4);
+    if (!isV4)
+        return fail(QStringLiteral("not an IPv4 address"));
+    if (m_listenFd >= 0)
+        return fail(QStringLiteral("already listening"));
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(v4);
+    // A long backlog: a burst of modules dialling in at once must not be turned away.
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0 || ::listen(fd, 4096) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return fail(why);
     }
-    if (!m_server->listen(host, port)) {
-        if (error)
-            *error = m_server->errorString();
-        return false;
-    }
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
+    m_listenFd = fd;
+    m_port = ntohs(sa.sin_port);
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ModuleServer::acceptPending);
     return true;
 }
 
-bool ModuleServer::isListening() const { return m_server->isListening(); }
+bool ModuleServer::isListening() const { return m_listenFd >= 0; }
 
-quint16 ModuleServer::serverPort() const { return m_server->serverPort(); }
+quint16 ModuleServer::serverPort() const { return m_listenFd >= 0 ? m_port : 0; }
 
 void ModuleServer::closeServer()
 {
     m_retry.stop();
-    m_server->close();
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+    m_listenFd = -1;
 }
 
 void ModuleServer::closeAllClients()
@@ -127,10 +160,27 @@ qint64 ModuleServer::send(int slot, const QByteArray &bytes)
 
 void ModuleServer::acceptPending()
 {
-    while (m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        if (!socket)
-            break;
+    while (m_listenFd >= 0) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int e = errno;
+            if (e == EAGAIN || e == EWOULDBLOCK)
+                return;
+            if (e == EINTR || e == ECONNABORTED || e == EPROTO)
+                continue; // that one connection is gone; the next may be fine
+            // Out of descriptors (or another failure that time may mend): keep listening,
+            // stop asking until the retry, so that the waiting connection is not spun on.
+            m_notifier->setEnabled(false);
+            m_retry.start();
+            emit acceptFailed(QString::fromLocal8Bit(std::strerror(e)));
+            return;
+        }
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         int chosen = -1;
         for (int i = 0; i < clientSlotCount(); ++i) {
             const QTcpSocket *s = m_slots[size_t(i)].socket;
@@ -180,15 +230,6 @@ void ModuleServer::attach(int slot, QTcpSocket *socket)
             return;
         emit errorOccurred(slot, cur.endpoint, cur.socket->errorString());
     });
-}
-
-void ModuleServer::onAcceptError()
-{
-    // Out of descriptors (or another temporary failure): the server pauses itself; keep
-    // listening and try again shortly, when descriptors may be free again.
-    emit acceptFailed(m_server->errorString());
-    m_server->pauseAccepting();
-    m_retry.start();
 }
 
 } // namespace kx

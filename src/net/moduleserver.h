@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <vector>
 
-class QTcpServer;
+class QSocketNotifier;
 class QTcpSocket;
 
 namespace kx {
@@ -61,9 +61,13 @@ private:
     };
     void acceptPending();
     void attach(int slot, QTcpSocket *socket);
-    void onAcceptError();
 
-    QTcpServer *m_server;
+    // The listening socket is our own rather than a QTcpServer's: QTcpServer keeps the first
+    // error its socket engine ever saw, so after one harmless "try again" it takes running out
+    // of descriptors for the same and spins on accept without telling anyone.
+    int m_listenFd = -1;
+    quint16 m_port = 0;
+    QSocketNotifier *m_notifier = nullptr;
     std::vector<Slot> m_slots;
     quint64 m_nextConnectionId = 1;
     QTimer m_retry;

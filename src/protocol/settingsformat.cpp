@@ -133,6 +133,15 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         file.cancelWriting();
         return false;
     }
+    // commit() flushes the buffered bytes but does not look at whether that flush failed (a
+    // full disk, a file size limit): it would put the half-written file in place of the old
+    // one and report success. Flushing here first catches that.
+    if (!file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

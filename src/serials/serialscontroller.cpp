@@ -2,12 +2,60 @@
 
 #include "session/session.h"
 
+#include <QDir>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
 namespace kx {
 
 SerialsController::SerialsController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
+    const MainForm &f = session.form;
+    connect(f.cmdAutoSearch, &QPushButton::clicked, this, &SerialsController::autoSearch);
+    connect(f.cmdAutoInput, &QPushButton::clicked, this, &SerialsController::readIn);
+    connect(f.cmdReadSensorID, &QPushButton::clicked, this, &SerialsController::readSerials);
+    connect(f.cmdSaveSn, &QPushButton::clicked, this, &SerialsController::saveSerials);
+    connect(f.cmdClearSn, &QPushButton::clicked, this, &SerialsController::clearStatus);
+    connect(f.cmdOpenFile, &QPushButton::clicked, this, &SerialsController::importList);
+    connect(f.cmdFirst, &QPushButton::clicked, this, &SerialsController::writeFirst);
+    connect(f.cmdWriteNext, &QPushButton::clicked, this, &SerialsController::writeNext);
+    connect(f.cmdWriteAllSn, &QPushButton::clicked, this, &SerialsController::startWalk);
+    connect(f.cmdStopWrite, &QPushButton::clicked, this, &SerialsController::stopWalk);
+    connect(f.Timer5, &QTimer::timeout, this, &SerialsController::walkStep);
+
+    session.registerHandler(2, [this](const QByteArray &r) { return onReadInReply(r); });
+    session.registerHandler(3, [this](const QByteArray &r) { return onReadBackReply(r); });
+    session.registerHandler(6, [this](const QByteArray &r) { return onWriteAck(r); });
+    session.registerHandler(10, [this](const QByteArray &r) { return onSearchReply(r); });
+}
+
+void SerialsController::markGroupOneRed()
+{
+    // The boxes keep their texts; red says a command is outstanding.
+    const auto &boxes = m_session.form.txtValue[0];
+    const size_t n =
+        std::min<size_t>(boxes.size(), size_t(std::max<int>(0, m_session.settings.sensorsPerChannel)));
+    for (size_t k = 0; k < n; ++k) {
+        QPalette p = boxes[k]->palette();
+        p.setColor(QPalette::Text, kRed);
+        boxes[k]->setPalette(p);
+    }
+}
+
+QString SerialsController::listDirectory() const
+{
+    return QDir(m_session.settingsDir).filePath(QStringLiteral("txt")) + u'/';
+}
+
+std::optional<int> SerialsController::boxByte(QLineEdit *box, const QString &label, bool tell)
+{
+    if (tell)
+        return m_session.boxValue(box, label, Rounding::Down);
+    return boxInRange(box->text(), Rounding::Down, 0, 255);
 }
 
 } // namespace kx

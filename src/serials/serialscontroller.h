@@ -1,6 +1,14 @@
 #pragma once
+// The sensor serial-number commands: search, read-in, read-back and save, import of a serial
+// list file, and the write-out of that list position by position.
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+
+class QLineEdit;
 
 namespace kx {
 
@@ -9,10 +17,59 @@ class Session;
 class SerialsController : public QObject {
     Q_OBJECT
 public:
+    // Serial texts of the last read-back; the count box may not ask for more.
+    static constexpr int kSerialTextCount = 65;
+    // Entries 1 to 128 of the imported list; entry 0 stays unused.
+    static constexpr int kSerialListSize = 129;
+
     explicit SerialsController(Session &session, QObject *parent = nullptr);
 
+    const std::array<QString, kSerialTextCount> &serialTexts() const { return m_serialTexts; }
+    const std::array<QString, kSerialListSize> &serialList() const { return m_serialList; }
+    qint16 importCount() const { return m_importCount; }
+
+    // Click handlers.
+    void autoSearch();
+    void readIn();
+    void readSerials();
+    void saveSerials();
+    void clearStatus();
+    void importList();
+    void writeFirst();
+    void writeNext();
+    void startWalk();
+    void stopWalk();
+    // One step of the automatic walk (tick of Timer5).
+    void walkStep();
+
+    // Sends the read-back frame for the address, channel and count boxes.
+    void ReadSensorID();
+    // Sends the write frame for the address, channel and position boxes and the check
+    // window. Refuses (nothing changed, nothing sent) when a box does not hold its field;
+    // with `tell` the operator gets the box message.
+    bool WriteSensorID(bool tell = true);
+
 private:
+    bool onSearchReply(const QByteArray &reply);
+    bool onReadInReply(const QByteArray &reply);
+    bool onReadBackReply(const QByteArray &reply);
+    bool onWriteAck(const QByteArray &reply);
+
+    void markGroupOneRed();
+    QString listDirectory() const;
+    void failImport();
+    // Puts the groups of list entry `entry` into the check window; false (window untouched)
+    // when there is no such entry or it has fewer than eight groups.
+    bool loadCheckWindow(int entry);
+    std::optional<QByteArray> writeFrame(bool tell);
+    void endWalk();
+    void setPosition(int position);
+    std::optional<int> boxByte(QLineEdit *box, const QString &label, bool tell);
+
     Session &m_session;
+    std::array<QString, kSerialTextCount> m_serialTexts;
+    std::array<QString, kSerialListSize> m_serialList;
+    qint16 m_importCount = 0;
 };
 
 } // namespace kx

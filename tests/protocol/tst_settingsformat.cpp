@@ -1,8 +1,12 @@
 #include "protocol/settingsformat.h"
 
+#include <QDir>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kx;
 
@@ -99,6 +103,31 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("1,1,40,1\r\n"));
+    }
+
+    // The bytes are refused only when the buffered write reaches the disk, as on a full disk.
+    // A file size limit does that for root too, once SIGXFSZ is ignored.
+    void refusedBytesKeepOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ModSet.set");
+        QVERIFY(writeFileAtomically(path, "1,1,40,1\r\n"));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = writeFileAtomically(path, "5,4,40,3\r\n", &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QVERIFY(!error.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("1,1,40,1\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ModSet.set"});
     }
 };
 

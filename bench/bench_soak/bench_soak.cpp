@@ -1,0 +1,366 @@
+// Connection churn and misbehaving modules against the real server and main window,
+// offscreen, with simulated modules in the same process, loopback only. Bounded in count and
+// time. Prints figures; exits non-zero when the tool stopped working or lost its way.
+//
+//   bench_soak          200 modules, at least 100,000 connections, 1,100 reconnects
+//   bench_soak --short  the same in a few seconds
+
+#include "app/mainwindow.h"
+#include "protocol/codec.h"
+#include "session/dialogs.h"
+#include "session/session.h"
+#include "sim/modulesimulator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using kx::sim::ModuleSimulator;
+using kx::sim::SimConfig;
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+double residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+// Runs the event loop until done() holds or ms pass; false on time-out.
+template <typename F> bool runUntil(F done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+int failures = 0;
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        ++failures;
+        std::printf("FAILED: %s\n", what);
+    }
+}
+
+QString hundredths(quint16 word)
+{
+    int v = word == 0xFFFF ? 0 : (word > 40000 ? int(word) - 65536 : int(word));
+    return QString::number(v / 100.0, 'f', 2);
+}
+
+struct Tool {
+    QTemporaryDir dir;
+    kx::ScriptedDialogs dialogs;
+    std::unique_ptr<kx::MainWindow> window;
+    quint16 port = 0;
+
+    Tool()
+    {
+        QFile modSet(dir.filePath(QStringLiteral("ModSet.set")));
+        if (modSet.open(QIODevice::WriteOnly))
+            modSet.write("1,1,40,1\r\n");
+        modSet.close();
+        window = std::make_unique<kx::MainWindow>(
+            kx::MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        window->show();
+        window->session().server().listen(QStringLiteral("127.0.0.1"), 0);
+        port = window->session().server().serverPort();
+    }
+    kx::Session &s() { return window->session(); }
+    kx::MainForm &f() { return window->form(); }
+    // Stop and start again, as the operator would: empties the client list.
+    void restart()
+    {
+        f().cmdStopSock->setEnabled(true);
+        f().cmdStopSock->click();
+        s().server().listen(QStringLiteral("127.0.0.1"), port);
+        f().CmdListen->setEnabled(false);
+        f().cmdStopSock->setEnabled(true);
+    }
+};
+
+// Modules dial in, are polled with one read, close once answered and dial in again.
+void churn(Tool &tool, int modules, int connections, int timeLimitMs)
+{
+    QByteArray frame = QByteArray::fromHex("010301010028");
+    frame.append(char(0)).append(char(0));
+    kx::AppendCrc(frame, 5);
+
+    int accepted = 0;
+    int replies = 0;
+    auto onConnected = QObject::connect(&tool.s().server(), &kx::ModuleServer::connected, [&](int slot, const QString &) {
+        ++accepted;
+        tool.s().pendingCommand = 1;
+        tool.s().senddata(slot, QString(), frame);
+    });
+    std::vector<std::unique_ptr<ModuleSimulator>> sims;
+    SimConfig cfg;
+    cfg.channels = 1;
+    cfg.sensorsPerChannel = 40;
+    cfg.retryIntervalMs = 20;
+    for (int i = 0; i < modules; ++i) {
+        sims.push_back(std::make_unique<ModuleSimulator>(cfg));
+        ModuleSimulator *sim = sims.back().get();
+        QObject::connect(sim, &ModuleSimulator::replied, sim, [&, sim] {
+            ++replies;
+            if (accepted + modules <= connections) {
+                // Close and dial in again, from the next turn of the loop.
+                QTimer::singleShot(0, sim, [&tool, sim] {
+                    sim->stop();
+                    sim->connectTo(QStringLiteral("127.0.0.1"), tool.port);
+                });
+            }
+        });
+        sim->connectTo(QStringLiteral("127.0.0.1"), tool.port);
+    }
+    QElapsedTimer t;
+    t.start();
+    int lastRestart = 0;
+    const bool finished = runUntil(
+        [&] {
+            // The client list keeps an entry per accepted connection; the operator's stop
+            // and start empties it now and then.
+            if (accepted - lastRestart >= 20000) {
+                lastRestart = accepted;
+                tool.f().List1->clear();
+            }
+            return accepted >= connections && replies >= connections;
+        },
+        timeLimitMs);
+    const double secs = t.elapsed() / 1000.0;
+    std::printf("churn: %d modules, %d connections accepted, %d polled replies, %.1f s (%.0f connections/s)\n",
+                modules, accepted, replies, secs, accepted / secs);
+    check(finished, "churn reached its connection count in time");
+    QObject::disconnect(onConnected);
+    for (auto &sim : sims)
+        sim->stop();
+    sims.clear();
+    runUntil([] { return false; }, 200);
+}
+
+void reconnectsInARow(Tool &tool, int count)
+{
+    int accepted = 0;
+    auto c = QObject::connect(&tool.s().server(), &kx::ModuleServer::connected, [&] { ++accepted; });
+    SimConfig cfg;
+    cfg.retryIntervalMs = 10;
+    ModuleSimulator sim(cfg);
+    QObject::connect(&sim, &ModuleSimulator::connected, &sim, [&] {
+        QTimer::singleShot(0, &sim, [&] {
+            sim.stop();
+            if (accepted < count)
+                sim.connectTo(QStringLiteral("127.0.0.1"), tool.port);
+        });
+    });
+    sim.connectTo(QStringLiteral("127.0.0.1"), tool.port);
+    const bool ok = runUntil([&] { return accepted >= count; }, 60000);
+    std::printf("reconnects of one module in a row: %d\n", accepted);
+    check(ok, "one module reconnected the full count");
+    QObject::disconnect(c);
+    sim.stop();
+    runUntil([] { return false; }, 100);
+}
+
+void descriptorExhaustion(Tool &tool)
+{
+    tool.s().server().setAcceptRetryInterval(100);
+    int accepted = 0;
+    int failed = 0;
+    auto c1 = QObject::connect(&tool.s().server(), &kx::ModuleServer::connected, [&] { ++accepted; });
+    auto c2 = QObject::connect(&tool.s().server(), &kx::ModuleServer::acceptFailed, [&] { ++failed; });
+    // Sockets of earlier connections still waiting for deletion would free descriptors later.
+    runUntil([] { return false; }, 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rlimit old{};
+    getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(openDescriptors() + 64);
+    setrlimit(RLIMIT_NOFILE, &low);
+    std::vector<int> hogs;
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        hogs.push_back(fd);
+    }
+    ::close(hogs.back());
+    hogs.pop_back();
+    QTcpSocket module;
+    module.connectToHost(QHostAddress::LocalHost, tool.port);
+    const bool dialled = module.waitForConnected(2000);
+    runUntil([&] { return failed > 0; }, 3000);
+    check(dialled, "the module's connection completed in the kernel");
+    check(failed > 0 && accepted == 0, "an accept failed for lack of descriptors");
+    QElapsedTimer t;
+    t.start();
+    for (int fd : hogs)
+        ::close(fd);
+    hogs.clear();
+    const bool again = runUntil([&] { return accepted > 0; }, 5000);
+    std::printf("out of descriptors: %d failed accepts; accepted again %lld ms after descriptors were freed\n",
+                failed, t.elapsed());
+    check(again, "the server accepted again once descriptors were free");
+    check(tool.s().server().isListening(), "the server kept listening");
+    setrlimit(RLIMIT_NOFILE, &old);
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    module.abort();
+    tool.restart();
+}
+
+// The operator polls one module with single reads while others misbehave.
+void misbehavingNeighbours(Tool &tool, int polls)
+{
+    tool.restart();
+    SimConfig polledCfg;
+    polledCfg.channels = 1;
+    polledCfg.sensorsPerChannel = 40;
+    polledCfg.baseTemperature = 20.0;
+    ModuleSimulator polled(polledCfg);
+    polled.connectTo(QStringLiteral("127.0.0.1"), tool.port);
+    runUntil([&] { return tool.f().List1->count() == 1; }, 3000);
+
+    SimConfig silentCfg;
+    silentCfg.dropEvery = 1; // never answers
+    silentCfg.baseTemperature = 60.0;
+    ModuleSimulator silent(silentCfg);
+    SimConfig splitCfg;
+    splitCfg.splitReplies = true;
+    splitCfg.baseTemperature = 70.0;
+    ModuleSimulator splitter(splitCfg);
+    silent.connectTo(QStringLiteral("127.0.0.1"), tool.port);
+    splitter.connectTo(QStringLiteral("127.0.0.1"), tool.port);
+    QTcpSocket garbage;
+    garbage.connectToHost(QHostAddress::LocalHost, tool.port);
+    QTcpSocket closer; // closes in the middle of every command it gets
+    QObject::connect(&closer, &QTcpSocket::readyRead, &closer, [&] {
+        closer.readAll();
+        closer.write(QByteArray::fromHex("0103"));
+        closer.abort();
+    });
+    closer.connectToHost(QHostAddress::LocalHost, tool.port);
+    runUntil([&] { return tool.f().List1->count() == 5; }, 3000);
+    tool.f().List1->setCurrentRow(0);
+
+    // Others get frames too, as another operator action or a stray module would cause.
+    QTimer noise;
+    quint32 seed = 1;
+    QObject::connect(&noise, &QTimer::timeout, [&] {
+        QByteArray junk(4096, '\0');
+        for (char &c : junk) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 16);
+        }
+        static int sent = 0;
+        if (sent < 64 * 1024) { // 64 KiB of garbage in all
+            garbage.write(junk);
+            sent += int(junk.size());
+        }
+        QByteArray frame = QByteArray::fromHex("010301010028");
+        frame.append(char(0)).append(char(0));
+        kx::AppendCrc(frame, 5);
+        for (int slot = 1; slot < tool.s().server().clientSlotCount(); ++slot)
+            tool.s().server().send(slot, frame);
+        if (closer.state() == QAbstractSocket::UnconnectedState)
+            closer.connectToHost(QHostAddress::LocalHost, tool.port);
+    });
+    noise.start(15);
+
+    kx::MainForm &f = tool.f();
+    f.txtStationID->setText(QStringLiteral("1"));
+    f.txtChannel->setText(QStringLiteral("1"));
+    f.txtStartID->setText(QStringLiteral("1"));
+    f.txtDataLength->setText(QStringLiteral("40"));
+    int good = 0;
+    for (int i = 0; i < polls; ++i) {
+        f.List1->setCurrentRow(0);
+        f.cmdDoonce->click(); // waits for its reply inside
+        bool own = !f.txtValue[0].empty();
+        for (size_t k = 0; k < f.txtValue[0].size() && own; ++k) {
+            QLineEdit *box = f.txtValue[0][k];
+            own = box->text() == hundredths(polled.readingWord(1, int(k) + 1)) &&
+                  box->palette().color(QPalette::Text) == QColor(0, 0, 0);
+        }
+        good += own ? 1 : 0;
+    }
+    noise.stop();
+    std::printf("polls of one module among misbehaving ones: %d of %d showed only its own readings\n", good, polls);
+    check(good == polls, "every poll showed the polled module's own readings");
+    check(tool.dialogs.messages.isEmpty(), "no message box came up");
+    silent.stop();
+    splitter.stop();
+    garbage.abort();
+    closer.abort();
+    polled.stop();
+    runUntil([] { return false; }, 200);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption shortRun(QStringLiteral("short"), QStringLiteral("A few seconds' version."));
+    parser.addOption(shortRun);
+    parser.addHelpOption();
+    parser.process(app);
+    const bool brief = parser.isSet(shortRun);
+
+    Tool tool;
+    // Warm up: one poll and one connection, so lazily opened resources are counted before.
+    churn(tool, 4, 20, 10000);
+    tool.restart();
+    const int fdBefore = openDescriptors();
+    const double rssBefore = residentKiB();
+
+    churn(tool, brief ? 20 : 200, brief ? 2000 : 100000, brief ? 60000 : 600000);
+    reconnectsInARow(tool, brief ? 110 : 1100);
+    descriptorExhaustion(tool);
+    misbehavingNeighbours(tool, brief ? 5 : 20);
+
+    tool.restart();
+    runUntil([] { return false; }, 300);
+    const int fdAfter = openDescriptors();
+    const double rssAfter = residentKiB();
+    std::printf("descriptors: %d before, %d after; resident memory: %.0f KiB before, %.0f KiB after\n", fdBefore,
+                fdAfter, rssBefore, rssAfter);
+    check(fdAfter - fdBefore <= 0, "no descriptor stayed open");
+    std::printf("%s\n", failures ? "soak FAILED" : "soak passed");
+    std::printf("fd_growth=%d rss_growth_pct=%.1f\n", fdAfter - fdBefore,
+                rssBefore > 0 ? (rssAfter - rssBefore) * 100.0 / rssBefore : 0.0);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,332 @@
+#include "app/logindialog.h"
+
+#include "app/credentialstore.h"
+#include "app/loginfiles.h"
+#include "app/loginpassword.h"
+#include "app/mainwindow.h"
+#include "protocol/settingsformat.h"
+#include "session/dialogs.h"
+#include "session/twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <exception>
+
+namespace kx {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("系统出错提示");
+
+// Shows every character of the password box as '*', whatever the platform style would use.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+bool openDefaultMainWindow(const QString &settingsDir)
+{
+    MainWindowOptions options;
+    options.settingsDir = settingsDir;
+    auto *window = new MainWindow(options);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
+    return true;
+}
+
+} // namespace
+
+LoginDialog::LoginDialog(const LoginOptions &options, QWidget *parent)
+    // A tool window: no minimise or maximise button, and task bars leave utility windows out.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+    , m_dir(options.settingsDir)
+    , m_openMainWindow(options.openMainWindow)
+{
+    if (options.dialogs) {
+        m_dialogs = options.dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    if (options.credentials) {
+        m_credentials = options.credentials;
+    } else {
+        m_ownCredentials = std::make_unique<KeychainCredentialStore>();
+        m_credentials = m_ownCredentials.get();
+    }
+    if (!m_openMainWindow) {
+        const QString dir = m_dir;
+        m_openMainWindow = [dir](const QString &) { return openDefaultMainWindow(dir); };
+    }
+    buildForm();
+    load();
+}
+
+LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::buildForm()
+{
+    LoginForm &f = m_form;
+    f.frmLogin = this;
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("登录"));
+    setAccessibleName(QStringLiteral("登录"));
+    setFixedSize(tw(6255), tw(3555));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    f.picPanel = new QWidget(this);
+    f.picPanel->setObjectName(QStringLiteral("picPanel"));
+    f.picPanel->setGeometry(rect());
+    f.picPanel->setBackgroundRole(QPalette::Window);
+    f.picPanel->setAutoFillBackground(true);
+
+    f.Label1 = makeLabel(f.picPanel, QStringLiteral("KX80多通道温度采集仪工具软件"),
+                         twRect(0, 240, 6255, 450), "Label1");
+    f.Label1->setAlignment(Qt::AlignCenter);
+    f.Label1->setAccessibleName(f.Label1->text());
+    QFont banner = f.Label1->font();
+    // "黑体" where it is installed; otherwise the CJK sans serif faces the interface is set in.
+    banner.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
+                        QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    banner.setPointSize(15);
+    f.Label1->setFont(banner);
+    QPalette bannerPalette = f.Label1->palette();
+    bannerPalette.setColor(QPalette::WindowText, Qt::black);
+    f.Label1->setPalette(bannerPalette);
+
+    f.lblLabels[0] =
+        makeLabel(f.picPanel, QStringLiteral("用户名(&U):"), twRect(450, 1050, 1500, 300), "lblLabels_0");
+    f.txtUserName =
+        makeBox(f.picPanel, "txtUserName", QString(), twRect(2040, 990, 3500, 375), QStringLiteral("用户名"));
+    f.lblLabels[1] =
+        makeLabel(f.picPanel, QStringLiteral("密  码(&P):"), twRect(450, 1590, 1500, 300), "lblLabels_1");
+    f.txtPassword =
+        makeBox(f.picPanel, "txtPassword", QString(), twRect(2040, 1530, 3500, 375), QStringLiteral("密码"));
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(f.txtPassword);
+    f.txtPassword->setStyle(stars);
+    f.txtPassword->setEchoMode(QLineEdit::Password);
+    f.lblLabels[0]->setBuddy(f.txtUserName);
+    f.lblLabels[1]->setBuddy(f.txtPassword);
+    f.lblLabels[0]->setAccessibleName(QStringLiteral("用户名"));
+    f.lblLabels[1]->setAccessibleName(QStringLiteral("密码"));
+    for (QLabel *label : f.lblLabels)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    f.Check1 = new QCheckBox(QStringLiteral("记住用户名和密码"), f.picPanel);
+    f.Check1->setObjectName(QStringLiteral("Check1"));
+    f.Check1->setAccessibleName(f.Check1->text());
+    f.Check1->setGeometry(twRect(2040, 2040, 3500, 330));
+    f.Check1->setChecked(false);
+
+    f.cmdOK = makeButton(f.picPanel, "cmdOK", QStringLiteral("确定"), twRect(1560, 2640, 1300, 450));
+    f.cmdCancel = makeButton(f.picPanel, "cmdCancel", QStringLiteral("取消"), twRect(3420, 2640, 1300, 450));
+
+    setTabOrder(f.txtUserName, f.txtPassword);
+    setTabOrder(f.txtPassword, f.Check1);
+    setTabOrder(f.Check1, f.cmdOK);
+    setTabOrder(f.cmdOK, f.cmdCancel);
+    f.txtUserName->setFocus();
+
+    connect(f.txtUserName, &QLineEdit::returnPressed, this, [this] { m_form.txtPassword->setFocus(); });
+    connect(f.txtPassword, &QLineEdit::returnPressed, this, &LoginDialog::cmdOK_Click);
+    connect(f.cmdOK, &QPushButton::clicked, this, &LoginDialog::cmdOK_Click);
+    connect(f.cmdCancel, &QPushButton::clicked, this, &LoginDialog::cmdCancel_Click);
+}
+
+void LoginDialog::load()
+{
+    const QDir dir(m_dir);
+    const QString loginPath = dir.filePath(kLoginFileName);
+    const QString startPath = dir.filePath(kStartLoginFileName);
+    QString error;
+
+    // 1
+    if (!QFile::exists(loginPath)) {
+        const QString initial = readInitialPassword(m_dir, &m_loadProblems);
+        // An installer may give the initial password already hashed.
+        const QString field = isPasswordHash(initial) ? initial : hashPassword(initial);
+        if (field.isEmpty())
+            error = QStringLiteral("密码散列失败");
+        else
+            writeSettingsFile(loginPath,
+                              {{SettingsField::textField(kDefaultAccount), SettingsField::textField(field)}},
+                              &error);
+        if (!error.isEmpty())
+            m_loadProblems.append(
+                QStringLiteral("用户文件“%1”不存在，且无法创建：%2").arg(kLoginFileName, error));
+    }
+    // 2
+    if (!QFile::exists(startPath)) {
+        error.clear();
+        if (!writeSettingsFile(startPath, {{SettingsField::textField({}), SettingsField::textField({})}},
+                               &error))
+            m_loadProblems.append(
+                QStringLiteral("文件“%1”不存在，且无法创建：%2").arg(kStartLoginFileName, error));
+    }
+    // 3
+    const RememberedLogin remembered = readRememberedLogin(startPath, &m_loadProblems);
+    m_form.txtUserName->setText(remembered.userName);
+    m_form.txtPassword->setText(rememberedPassword(remembered.passwordField));
+    // 4
+    m_userTable = readUserTable(loginPath, &m_loadProblems);
+
+    if (!m_loadProblems.isEmpty())
+        m_dialogs->message(QStringLiteral("系统提示"), m_loadProblems.join(QStringLiteral("\n")));
+}
+
+QString LoginDialog::rememberedPassword(const QString &field)
+{
+    if (!field.startsWith(kCredentialMarker))
+        return field; // clear text, as older files hold it
+    const QString key = keyOfMarkerField(field);
+    if (key.isEmpty())
+        return {};
+    QString secret;
+    setBusy(true);
+    const CredentialStore::Result result = m_credentials->read(key, &secret);
+    setBusy(false);
+    return result == CredentialStore::Result::Ok ? secret : QString();
+}
+
+void LoginDialog::cmdOK_Click()
+{
+    if (m_busy)
+        return;
+    LoginForm &f = m_form;
+    // 1
+    m_currentUser.clear();
+    // 2
+    const QString userName = f.txtUserName->text();
+    if (userName.isEmpty()) {
+        m_dialogs->message(kErrorTitle, QStringLiteral("用户名不能为空!"), MsgIcon::Warning);
+        return;
+    }
+    // 3: the name is compared first, so a login costs one hash per entry of that name.
+    const QString password = f.txtPassword->text();
+    QList<int> matches;
+    QList<int> clearText;
+    for (int i = 0; i < kUserTableSize; ++i) {
+        const QString &name = m_userTable.userNames[size_t(i)];
+        const QString &stored = m_userTable.userPasswords[size_t(i)];
+        if (name != userName || !passwordMatches(stored, password))
+            continue;
+        matches.append(i);
+        if (!isPasswordHash(stored))
+            clearText.append(i);
+        m_currentUser = name;
+    }
+    if (!matches.isEmpty() && f.Check1->isChecked() &&
+        !rememberLogin(userName, password, int(matches.size()))) {
+        loginFailed();
+        return;
+    }
+    if (!clearText.isEmpty()) {
+        // A password found in clear text is stored hashed from now on. Best effort: a user file
+        // that can not be written still lets the user in, and the next login tries again.
+        const QString loginPath = QDir(m_dir).filePath(kLoginFileName);
+        if (rehashUserRecords(loginPath, clearText, userName, password, nullptr)) {
+            QStringList ignored;
+            m_userTable = readUserTable(loginPath, &ignored);
+        }
+    }
+    // 4, 5
+    if (m_currentUser.isEmpty()) {
+        m_dialogs->message(kErrorTitle, QStringLiteral("用户名或密码错误!"), MsgIcon::Warning);
+        return;
+    }
+    bool opened = false;
+    try {
+        opened = m_openMainWindow(m_currentUser);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened) {
+        loginFailed();
+        return;
+    }
+    emit loggedIn(m_currentUser);
+    accept();
+}
+
+bool LoginDialog::rememberLogin(const QString &userName, const QString &password, int records)
+{
+    QString field;
+    if (!password.isEmpty()) {
+        const QString key = credentialKey(m_dir, userName);
+        setBusy(true);
+        const CredentialStore::Result result = m_credentials->write(key, password);
+        setBusy(false);
+        if (result == CredentialStore::Result::Ok) {
+            field = credentialMarkerField(key);
+        } else {
+            // Said once however many entries match. The user name is remembered all the same;
+            // the password is never put in the file.
+            m_dialogs->message(QStringLiteral("系统提示"), QStringLiteral("无法访问系统密钥环，密码未被记住"),
+                               MsgIcon::Warning);
+        }
+    }
+    QList<SettingsRecord> appended;
+    for (int k = 0; k < records; ++k)
+        appended.append({SettingsField::textField(userName), SettingsField::textField(field)});
+    return appendSettingsRecords(QDir(m_dir).filePath(kStartLoginFileName), appended);
+}
+
+void LoginDialog::loginFailed()
+{
+    m_dialogs->message(QStringLiteral("提示"),
+                       QStringLiteral(" 登录失败，请检查您是否有此权限或与系统管理员联系！"),
+                       MsgIcon::Warning);
+}
+
+void LoginDialog::setBusy(bool busy)
+{
+    // While the credential store is asked, events go on (the window paints); input waits.
+    m_busy = busy;
+    if (busy)
+        m_focusBeforeBusy = focusWidget();
+    m_form.picPanel->setEnabled(!busy);
+    if (!busy && m_focusBeforeBusy)
+        m_focusBeforeBusy->setFocus();
+}
+
+void LoginDialog::cmdCancel_Click()
+{
+    if (m_busy)
+        return;
+    reject();
+}
+
+void LoginDialog::reject()
+{
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
+void LoginDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace kx

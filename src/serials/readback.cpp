@@ -1,0 +1,120 @@
+// Reading back the serial numbers a module stores for a channel, saving them as a serial list
+// file, and clearing the status window.
+
+#include "protocol/codec.h"
+#include "protocol/serialframes.h"
+#include "protocol/settingsformat.h"
+#include "serials/serialscontroller.h"
+#include "session/session.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCountLabel = QStringLiteral("读取总数");
+// The header line "NN#设备,通道NN下：" with two-digit address and channel.
+constexpr int kHeaderLength = 12;
+} // namespace
+
+void SerialsController::readSerials()
+{
+    Session &s = m_session;
+    if (!s.RequireSelectedClient())
+        return;
+    s.pendingCommand = 3;
+    s.stopPolling();
+    s.form.txtShowID->show();
+    ReadSensorID();
+}
+
+void SerialsController::ReadSensorID()
+{
+    Session &s = m_session;
+    MainForm &f = s.form;
+    f.txtState->clear();
+    s.sentFrameText.clear();
+    const auto address = s.boxValue(f.txtSta, QStringLiteral("地址"), Rounding::Down);
+    if (!address)
+        return;
+    const auto channel = s.boxValue(f.txtChnId, QStringLiteral("通道号"), Rounding::Down);
+    if (!channel)
+        return;
+    const auto count = s.boxValue(f.TXTsensorID, kCountLabel, Rounding::Down, 0, kSerialTextCount);
+    if (!count)
+        return;
+    const QByteArray frame = readBackFrame(uint8_t(*address), uint8_t(*channel), uint8_t(*count));
+    s.sentFrameText = BuildFrameText(frame);
+    f.txtCommand->setText(s.sentFrameText);
+    const int w = s.FindSelectedClient();
+    if (w >= 0)
+        s.senddata(w, QString(), frame);
+}
+
+bool SerialsController::onReadBackReply(const QByteArray &reply)
+{
+    Session &s = m_session;
+    const MainForm &f = s.form;
+    StatusWindow &sn = s.sn();
+    sn.replaceText(QString());
+    sn.setAllBold(false);
+    sn.replaceText(twoDigits(f.txtSta->text()) + QStringLiteral("#设备,通道") +
+                   twoDigits(f.txtChnId->text()) + QStringLiteral("下：") + kCrLf + f.TXTsensorID->text() +
+                   kCrLf);
+    sn.select(0, kHeaderLength);
+    sn.setSelectionColor(kBlack);
+    sn.setSelectionBold(false);
+
+    // The count as the box holds it now; the table has room for 65.
+    const qint64 asked = boxWhole(f.TXTsensorID->text(), Rounding::Down).value_or(0);
+    const int count = int(std::clamp<qint64>(asked, 0, kSerialTextCount));
+    const ReadBackReply r = decodeReadBack(reply, count);
+
+    QString numbers = QStringLiteral("  ") + kCrLf + kCrLf;
+    QString lines;
+    for (qsizetype k = 0; k < r.serials.size(); ++k) {
+        numbers += twoDigits(QString::number(k + 1)) + kCrLf;
+        lines += u'"' + r.serials[k] + u'"' + kCrLf;
+        m_serialTexts[size_t(k)] = r.serials[k];
+    }
+    if (!r.whole) {
+        // The number of the serial the reply broke off in stands, with what came of it.
+        numbers += twoDigits(QString::number(r.serials.size() + 1)) + kCrLf;
+        if (!r.partialGroups.isEmpty())
+            lines += u'"' + r.partialGroups.join(u' ');
+    }
+    s.showId().replaceText(numbers);
+    sn.appendText(lines);
+    return r.whole;
+}
+
+void SerialsController::saveSerials()
+{
+    Session &s = m_session;
+    MainForm &f = s.form;
+    s.stopPolling();
+    const auto count = s.boxValue(f.TXTsensorID, kCountLabel, Rounding::Down, 0, kSerialTextCount);
+    if (!count)
+        return;
+    QString name = s.dialogs.saveFileName(
+        {QStringLiteral("另存为"), listDirectory(), {QStringLiteral("txt (*.txt)")}, true});
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive))
+        name += QLatin1String(".txt");
+    const QStringList texts(m_serialTexts.begin(), m_serialTexts.end());
+    QString error;
+    if (!writeFileAtomically(name, serialListFile(*count, texts), &error))
+        s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("保存序列号失败：") + error);
+}
+
+void SerialsController::clearStatus()
+{
+    m_session.sn().replaceText(QString());
+}
+
+} // namespace kx

@@ -1,0 +1,148 @@
+// The sensor search over consecutive channels and the read-in of one sensor's serial number.
+
+#include "protocol/codec.h"
+#include "protocol/serialframes.h"
+#include "serials/serialscontroller.h"
+#include "session/session.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace kx {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString deviceHeader(const QLineEdit *addressBox)
+{
+    return twoDigits(addressBox->text()) + QStringLiteral("#设备下：") + kCrLf;
+}
+
+// The status window's header "NN#设备下：" spans 7 characters for a two-digit address; the
+// lines below it start at position 8, behind the CR of the header.
+constexpr int kHeaderMark = 7;
+constexpr int kBodyStart = 8;
+} // namespace
+
+void SerialsController::autoSearch()
+{
+    Session &s = m_session;
+    MainForm &f = s.form;
+    f.txtShowID->hide();
+    s.stopPolling();
+    if (!s.RequireSelectedClient())
+        return;
+    f.txtState->clear();
+    markGroupOneRed();
+    s.pendingCommand = 10;
+    s.sentFrameText.clear();
+    // The module/channel check of this command looks at the read-in group's channel box.
+    if (boxWhole(f.txtObjChnid->text(), Rounding::Down).value_or(0) == 0) {
+        s.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        return;
+    }
+    const auto address = s.boxValue(f.txtSearchAdd, QStringLiteral("地址"), Rounding::HalfEven);
+    if (!address)
+        return;
+    const auto first = s.boxValue(f.txtSearchChannel, QStringLiteral("通道号"), Rounding::HalfEven);
+    if (!first)
+        return;
+    const auto count = s.boxValue(f.txtSearchNum, QStringLiteral("通道数"), Rounding::HalfEven);
+    if (!count)
+        return;
+    const QByteArray frame = autoSearchFrame(uint8_t(*address), uint8_t(*first), uint8_t(*count));
+    s.sentFrameText = BuildFrameText(frame.left(8));
+    f.txtCommand->setText(s.sentFrameText);
+    const int w = s.FindSelectedClient();
+    if (w >= 0)
+        s.senddata(w, QString(), frame);
+}
+
+bool SerialsController::onSearchReply(const QByteArray &reply)
+{
+    Session &s = m_session;
+    const MainForm &f = s.form;
+    StatusWindow &sn = s.sn();
+    sn.replaceText(QString());
+    sn.setAllBold(true);
+    // The boxes as they are now, not as they were when the frame went out.
+    const qint64 channels = qMax<qint64>(0, boxWhole(f.txtSearchNum->text(), Rounding::Down).value_or(0));
+    const qint64 first = boxWhole(f.txtSearchChannel->text(), Rounding::HalfEven).value_or(0);
+    const QList<int> counts = searchCounts(reply, int(qMin<qint64>(channels, reply.size())));
+    QString text = deviceHeader(f.txtSearchAdd);
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        text += QStringLiteral("通道%1 发现传感器个数为：%2")
+                    .arg(first + i)
+                    .arg(twoDigits(QString::number(counts[i]))) +
+                kCrLf;
+    sn.replaceText(text);
+    sn.select(0, kHeaderMark);
+    sn.setSelectionBold(true);
+    sn.setSelectionColor(kBlack);
+    sn.select(kBodyStart, sn.length() - kBodyStart);
+    sn.setSelectionColor(kBlue);
+    sn.setSelectionBold(false);
+    // A reply that ran out before the last channel ends the handling early.
+    return counts.size() == channels;
+}
+
+void SerialsController::readIn()
+{
+    Session &s = m_session;
+    MainForm &f = s.form;
+    f.txtShowID->hide();
+    s.stopPolling();
+    f.txtState->clear();
+    markGroupOneRed();
+    s.pendingCommand = 2;
+    if (!s.RequireSelectedClient())
+        return;
+    s.sentFrameText.clear();
+    if (boxWhole(f.txtObjChnid->text(), Rounding::Down) == 0) {
+        s.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        return;
+    }
+    const auto address = s.boxValue(f.txtObjStationID, QStringLiteral("地址"), Rounding::Down);
+    if (!address)
+        return;
+    const auto channel = s.boxValue(f.txtObjChnid, QStringLiteral("通道号"), Rounding::Down);
+    if (!channel)
+        return;
+    const auto position = s.boxValue(f.txtSensorReadID, QStringLiteral("位置编号"), Rounding::Down);
+    if (!position)
+        return;
+    const QByteArray frame = readInFrame(uint8_t(*address), uint8_t(*channel), uint8_t(*position));
+    s.sentFrameText = BuildFrameText(frame);
+    f.txtCommand->setText(s.sentFrameText);
+    const int w = s.FindSelectedClient();
+    if (w >= 0)
+        s.senddata(w, QString(), frame);
+    // On to the next position for the next sensor, sent or not.
+    const int next = *position >= s.settings.sensorsPerChannel ? 1 : *position + 1;
+    f.txtSensorReadID->setText(QString::number(next));
+}
+
+bool SerialsController::onReadInReply(const QByteArray &reply)
+{
+    Session &s = m_session;
+    const MainForm &f = s.form;
+    StatusWindow &sn = s.sn();
+    const ReadInReply r = decodeReadIn(reply);
+    sn.replaceText(QString());
+    sn.setAllBold(true);
+    sn.replaceText(deviceHeader(f.txtObjStationID));
+    sn.select(0, kHeaderMark);
+    sn.setSelectionBold(false);
+    sn.setSelectionColor(kBlack);
+    sn.appendText(QStringLiteral("通道 %1 编号%2 ->序列号：%3")
+                      .arg(twoDigits(f.txtObjChnid->text()), twoDigits(f.txtSensorReadID->text()),
+                           r.recognised ? QStringLiteral("识别  [成功]") : QStringLiteral("识别  [失败]")) +
+                  kCrLf);
+    sn.appendText(u'"' + r.serial + u'"' + kCrLf);
+    sn.select(kBodyStart, sn.length() - kBodyStart);
+    sn.setSelectionColor(r.recognised ? kBlue : kRed);
+    return r.whole;
+}
+
+} // namespace kx

@@ -1,0 +1,1097 @@
+// The serial-number commands on a whole window, against a bare socket standing in for a module.
+
+#include "serialsfixture.h"
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+const QString kNoClient = QStringLiteral("无客户端接入，请检查服务器端是否启动及客户端是否上电！");
+const QString kBadChannel = QStringLiteral("请指定正确的模块及通道编号");
+const QString kImportFirst = QStringLiteral("请按正确的格式，先导入正确的传感器序列号");
+const QString kBadFile = QStringLiteral("输入的文件数据格式有误！请检查");
+const QString kLast = QStringLiteral("已是最后一个了");
+const QString kDone = QStringLiteral("操作结束");
+const QString kHexBox = QStringLiteral("请在“64位一线传感器序列号”中输入00到FF之间的十六进制数");
+
+QString rangeMessage(const char *label, int min = 0, int max = 255)
+{
+    return QStringLiteral("请在“%1”中输入%2到%3之间的数字").arg(QString::fromUtf8(label)).arg(min).arg(max);
+}
+
+// What a module answers to a write frame: its status byte is the first byte it stored.
+QByteArray ackFor(const QByteArray &frame)
+{
+    return withCrc(QByteArray(1, frame[0]) + hex("22 0C") + frame[5] + frame[4]);
+}
+
+QString lines(std::initializer_list<const char *> list)
+{
+    QString t;
+    for (const char *l : list)
+        t += QString::fromUtf8(l) + QStringLiteral("\r\n");
+    return t;
+}
+} // namespace
+
+class tst_Serials : public QObject {
+    Q_OBJECT
+private slots:
+    // Search
+
+    void searchSendsNineBytes_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("1/1/1") << "1"
+                               << "1"
+                               << "1" << hex("01 06 0C 01 01 01 1B 0A 00");
+        QTest::newRow("2/3/2") << "2"
+                               << "3"
+                               << "2" << hex("02 06 0C 03 01 02 FA F8 00");
+        QTest::newRow("2.5 rounds to 2") << "2.5"
+                                         << "3"
+                                         << "2" << hex("02 06 0C 03 01 02 FA F8 00");
+        QTest::newRow("3.5 rounds to 4") << "3.5"
+                                         << "1"
+                                         << "1" << withCrc(hex("04 06 0C 01 01 01")) + '\0';
+    }
+    void searchSendsNineBytes()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, first);
+        QFETCH(QString, count);
+        QFETCH(QByteArray, frame);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().txtShowID->show();
+        w.f().txtState->setPlainText(QStringLiteral("old"));
+        w.f().txtSearchAdd->setText(address);
+        w.f().txtSearchChannel->setText(first);
+        w.f().txtSearchNum->setText(count);
+        w.f().cmdAutoSearch->click();
+        QCOMPARE(m.take(9), frame);
+        QCOMPARE(w.s().pendingCommand, qint16(10));
+        QCOMPARE(w.f().txtCommand->text(), BuildFrameText(frame));
+        QVERIFY(w.f().txtCommand->text().endsWith(QLatin1String("00 ")));
+        QCOMPARE(w.s().sentFrameText, BuildFrameText(frame));
+        QVERIFY(w.f().txtState->toPlainText().isEmpty());
+        QVERIFY(w.f().txtShowID->isHidden());
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // A refused box leaves the module without a frame: the next frame it gets is the one of
+    // the corrected command.
+    void searchRefusesBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-in channel 0") << "txtObjChnid"
+                                           << "0" << kAppTitle << kBadChannel;
+        QTest::newRow("read-in channel 0.7") << "txtObjChnid"
+                                             << "0.7" << kAppTitle << kBadChannel;
+        QTest::newRow("address text") << "txtSearchAdd"
+                                      << "abc"
+                                      << "软件提示" << rangeMessage("地址");
+        QTest::newRow("address 256") << "txtSearchAdd"
+                                     << "256"
+                                     << "软件提示" << rangeMessage("地址");
+        QTest::newRow("address 255.5 rounds to 256") << "txtSearchAdd"
+                                                     << "255.5"
+                                                     << "软件提示" << rangeMessage("地址");
+        QTest::newRow("first channel empty") << "txtSearchChannel"
+                                             << ""
+                                             << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("count -1") << "txtSearchNum"
+                                  << "-1"
+                                  << "软件提示" << rangeMessage("通道数");
+    }
+    void searchRefusesBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        auto *edit = w.window->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        const QString good = edit->text();
+        edit->setText(text);
+        w.f().cmdAutoSearch->click();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QTEST(w.dialogs.messages[0].title, "title");
+        QTEST(w.dialogs.messages[0].text, "message");
+        QVERIFY(w.f().txtCommand->text().isEmpty());
+        QVERIFY(w.s().sentFrameText.isEmpty());
+        edit->setText(good);
+        w.f().cmdAutoSearch->click();
+        QCOMPARE(m.take(9), hex("01 06 0C 01 01 01 1B 0A 00"));
+    }
+
+    void searchWithoutSelection()
+    {
+        Window w;
+        w.s().pendingCommand = 3;
+        w.f().txtState->setPlainText(QStringLiteral("kept"));
+        w.f().cmdAutoSearch->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{kNoClient});
+        QCOMPARE(w.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QCOMPARE(w.s().pendingCommand, qint16(3));
+        QCOMPARE(w.f().txtState->toPlainText(), QStringLiteral("kept"));
+    }
+
+    void searchReply_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("closing"); // imgConnected brought to the front
+        QTest::newRow("5 and 3") << "1"
+                                 << "1"
+                                 << "2" << hex("01 06 02 05 03 AA BB")
+                                 << lines({"01#设备下：", "通道1 发现传感器个数为：05",
+                                           "通道2 发现传感器个数为：03"})
+                                 << true;
+        QTest::newRow("160 and 0, channel 01")
+            << "12"
+            << "01"
+            << "2" << hex("0C 06 02 A0 00 AA BB")
+            << lines({"12#设备下：", "通道1 发现传感器个数为：160", "通道2 发现传感器个数为：00"}) << true;
+        QTest::newRow("from channel 9")
+            << "1"
+            << "9"
+            << "2" << hex("01 06 02 07 08 AA BB")
+            << lines({"01#设备下：", "通道9 发现传感器个数为：07", "通道10 发现传感器个数为：08"}) << true;
+        QTest::newRow("count 0: header only")
+            << "1"
+            << "1"
+            << "0" << hex("01 06 02 05 03 AA BB") << lines({"01#设备下："}) << true;
+        QTest::newRow("address text as typed")
+            << "x1"
+            << "1"
+            << "1" << hex("01 06 01 04 AA BB") << lines({"x1#设备下：", "通道1 发现传感器个数为：04"})
+            << true;
+        QTest::newRow("reply runs out")
+            << "1"
+            << "1"
+            << "3" << hex("01 06 03 05") << lines({"01#设备下：", "通道1 发现传感器个数为：05"}) << false;
+        QTest::newRow("header only") << "1"
+                                     << "1"
+                                     << "2" << hex("01 06") << lines({"01#设备下："}) << false;
+    }
+    void searchReply()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, first);
+        QFETCH(QString, count);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        QFETCH(bool, closing);
+        Window w;
+        w.sn().replaceText(QStringLiteral("earlier text\r\nof another command\r\n"));
+        w.f().txtSearchAdd->setText(address);
+        w.f().txtSearchChannel->setText(first);
+        w.f().txtSearchNum->setText(count);
+        w.s().pendingCommand = 10;
+        w.s().bringToFront(Indicator::Image::Yellow);
+        w.s().doWithData(reply);
+        QCOMPARE(w.sn().text(), text);
+        const QString head = rangeProblem(w.sn(), 0, 7, kBlack, true);
+        QVERIFY2(head.isEmpty(), qPrintable(head));
+        const QString body = rangeProblem(w.sn(), 8, w.sn().length(), kBlue, false);
+        QVERIFY2(body.isEmpty(), qPrintable(body));
+        QCOMPARE(w.f().Picture2->front() == Indicator::Image::Connected, closing);
+    }
+
+    // The reply handling reads the boxes when the reply comes.
+    void searchCountChangedBeforeTheReply()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().cmdAutoSearch->click();
+        QCOMPARE(m.take(9).size(), 9);
+        w.f().txtSearchNum->setText(QStringLiteral("3"));
+        m.reply(hex("01 06 03 01 02 03 AA BB"));
+        QTRY_COMPARE(w.sn().text(), lines({"01#设备下：", "通道1 发现传感器个数为：01",
+                                           "通道2 发现传感器个数为：02", "通道3 发现传感器个数为：03"}));
+    }
+
+    // Read-in
+
+    void readInSendsAndAdvances_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("1/1/1") << "1"
+                               << "1"
+                               << "1" << hex("01 22 01 01 01 04 A9 A2") << "2";
+        QTest::newRow("1/2/5") << "1"
+                               << "2"
+                               << "5" << hex("01 22 01 02 05 04 5B 62") << "6";
+        QTest::newRow("39 of 40") << "1"
+                                  << "1"
+                                  << "39" << withCrc(hex("01 22 01 01 27 04")) << "40";
+        QTest::newRow("40 of 40 wraps") << "1"
+                                        << "1"
+                                        << "40" << withCrc(hex("01 22 01 01 28 04")) << "1";
+        QTest::newRow("beyond 40 still sent, wraps") << "1"
+                                                     << "1"
+                                                     << "41" << withCrc(hex("01 22 01 01 29 04")) << "1";
+        QTest::newRow("fraction rounds down") << "2.9"
+                                              << "1.9"
+                                              << "3.9" << withCrc(hex("02 22 01 01 03 04")) << "4";
+    }
+    void readInSendsAndAdvances()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, channel);
+        QFETCH(QString, position);
+        QFETCH(QByteArray, frame);
+        Window w;
+        QCOMPARE(w.s().settings.sensorsPerChannel, qint16(40));
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().txtShowID->show();
+        w.f().txtObjStationID->setText(address);
+        w.f().txtObjChnid->setText(channel);
+        w.f().txtSensorReadID->setText(position);
+        w.f().cmdAutoInput->click();
+        QCOMPARE(m.take(8), frame);
+        QCOMPARE(w.f().txtCommand->text(), BuildFrameText(frame));
+        QTEST(w.f().txtSensorReadID->text(), "next");
+        QCOMPARE(w.s().pendingCommand, qint16(2));
+        QVERIFY(w.f().txtShowID->isHidden());
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    void readInRefusals_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("channel 0") << "txtObjChnid"
+                                   << "0" << kAppTitle << kBadChannel;
+        QTest::newRow("channel text") << "txtObjChnid"
+                                      << "a"
+                                      << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("channel 256") << "txtObjChnid"
+                                     << "256"
+                                     << "软件提示" << rangeMessage("通道号");
+        QTest::newRow("address -1") << "txtObjStationID"
+                                    << "-1"
+                                    << "软件提示" << rangeMessage("地址");
+        QTest::newRow("position empty") << "txtSensorReadID"
+                                        << ""
+                                        << "软件提示" << rangeMessage("位置编号");
+        QTest::newRow("position 300") << "txtSensorReadID"
+                                      << "300"
+                                      << "软件提示" << rangeMessage("位置编号");
+    }
+    void readInRefusals()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().txtSensorReadID->setText(QStringLiteral("7"));
+        auto *edit = w.window->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        const QString good = edit->text();
+        edit->setText(text);
+        w.f().cmdAutoInput->click();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QTEST(w.dialogs.messages[0].title, "title");
+        QTEST(w.dialogs.messages[0].text, "message");
+        if (box != QLatin1String("txtSensorReadID"))
+            QCOMPARE(w.f().txtSensorReadID->text(), QStringLiteral("7"));
+        QVERIFY(w.s().sentFrameText.isEmpty());
+        edit->setText(good);
+        w.f().txtSensorReadID->setText(QStringLiteral("1"));
+        w.f().cmdAutoInput->click();
+        QCOMPARE(m.take(8), hex("01 22 01 01 01 04 A9 A2"));
+    }
+
+    void readInWithoutSelectionDoesNotAdvance()
+    {
+        Window w;
+        w.f().txtState->setPlainText(QStringLiteral("old"));
+        w.f().cmdAutoInput->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{kNoClient});
+        QCOMPARE(w.f().txtSensorReadID->text(), QStringLiteral("1"));
+        QCOMPARE(w.s().pendingCommand, qint16(2));
+        QVERIFY(w.f().txtState->toPlainText().isEmpty());
+    }
+
+    // The selected entry belongs to no socket: nothing is sent, the position still moves on.
+    void readInWithoutMatchingSocketAdvances()
+    {
+        Window w;
+        w.f().List1->addItem(QStringLiteral("127.0.0.1:9"));
+        w.f().List1->setCurrentRow(0);
+        w.f().cmdAutoInput->click();
+        QCOMPARE(w.f().txtState->toPlainText(), QStringLiteral("no select client\n"));
+        QCOMPARE(w.f().txtSensorReadID->text(), QStringLiteral("2"));
+        QCOMPARE(w.f().txtCommand->text(), QStringLiteral("01 22 01 01 01 04 A9 A2 "));
+    }
+
+    void readInReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("recognised") << withCrc(hex("01 22 08 28 FF 4B 3A 51 00 00 C2"))
+                                    << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [成功]",
+                                              "\"28 FF 4B 3A 51 00 00 C2\""})
+                                    << kBlue << true;
+        QTest::newRow("family 00") << withCrc(hex("01 22 08 00 0A 00 00 00 00 00 00"))
+                                   << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]",
+                                             "\"00 0A 00 00 00 00 00 00\""})
+                                   << kRed << true;
+        QTest::newRow("ten bytes") << hex("01 22 08 28 FF 4B 3A 51 00 00")
+                                   << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]",
+                                             "\"28 FF 4B 3A 51 00 00\""})
+                                   << kRed << false;
+        QTest::newRow("two bytes") << hex("01 22")
+                                   << lines({"01#设备下：", "通道 01 编号02 ->序列号：识别  [失败]", "\"\""})
+                                   << kRed << false;
+    }
+    void readInReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QColor, colour);
+        QFETCH(bool, closing);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().cmdAutoInput->click();
+        QCOMPARE(m.take(8), hex("01 22 01 01 01 04 A9 A2"));
+        w.s().bringToFront(Indicator::Image::Yellow);
+        m.reply(reply);
+        QTRY_VERIFY(!w.sn().text().isEmpty());
+        QTEST(w.sn().text(), "text");
+        const QString head = rangeProblem(w.sn(), 0, 7, kBlack, false);
+        QVERIFY2(head.isEmpty(), qPrintable(head));
+        // Bold is left as the whole-window bold set it.
+        const QString body = rangeProblem(w.sn(), 8, w.sn().length(), colour, true);
+        QVERIFY2(body.isEmpty(), qPrintable(body));
+        QCOMPARE(w.f().Picture2->front() == Indicator::Image::Connected, closing);
+    }
+
+    // Read-back
+
+    void readBackSends_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("20") << "20" << hex("01 22 02 01 00 14 A9 BA");
+        QTest::newRow("0") << "0" << hex("01 22 02 01 00 00 A9 B5");
+        QTest::newRow("65") << "65" << withCrc(hex("01 22 02 01 00 41"));
+    }
+    void readBackSends()
+    {
+        QFETCH(QString, count);
+        QFETCH(QByteArray, frame);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.f().txtSta->setText(QStringLiteral("01"));
+        w.f().txtChnId->setText(QStringLiteral("01"));
+        w.f().TXTsensorID->setText(count);
+        w.f().cmdReadSensorID->click();
+        QCOMPARE(m.take(8), frame);
+        QCOMPARE(w.f().txtCommand->text(), BuildFrameText(frame));
+        QCOMPARE(w.s().sentFrameText, BuildFrameText(frame));
+        QCOMPARE(w.s().pendingCommand, qint16(3));
+        QVERIFY(!w.f().txtShowID->isHidden());
+    }
+
+    void readBackRefusals_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("count 66") << "TXTsensorID"
+                                  << "66" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("count 255") << "TXTsensorID"
+                                   << "255" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("count text") << "TXTsensorID"
+                                    << "twenty" << rangeMessage("读取总数", 0, 65);
+        QTest::newRow("address 256") << "txtSta"
+                                     << "256" << rangeMessage("地址");
+        QTest::newRow("channel empty") << "txtChnId"
+                                       << "" << rangeMessage("通道号");
+    }
+    void readBackRefusals()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        auto *edit = w.window->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        const QString good = edit->text();
+        edit->setText(text);
+        w.f().cmdReadSensorID->click();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QCOMPARE(w.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QTEST(w.dialogs.messages[0].text, "message");
+        QVERIFY(w.f().txtCommand->text().isEmpty());
+        edit->setText(good);
+        w.f().cmdReadSensorID->click();
+        QCOMPARE(m.take(8), hex("01 22 02 01 00 14 A9 BA"));
+    }
+
+    void readBackWithoutSelection()
+    {
+        Window w;
+        w.s().pendingCommand = 10;
+        w.f().cmdReadSensorID->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{kNoClient});
+        QCOMPARE(w.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QCOMPARE(w.s().pendingCommand, qint16(10));
+        QVERIFY(w.f().txtShowID->isHidden());
+    }
+
+    void readBackReply_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("body");    // what follows the two header lines
+        QTest::addColumn<QString>("numbers"); // txtShowID
+        QTest::addColumn<int>("filled");      // serialTexts entries written
+        QTest::addColumn<bool>("closing");
+        const QByteArray three =
+            hex("01 22 18 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 28 21 22 23 24 00 00 C3");
+        const QString l1 = "\"28 01 02 03 04 00 00 A1\"\r\n";
+        const QString l2 = "\"28 11 12 13 14 00 00 B2\"\r\n";
+        const QString l3 = "\"28 21 22 23 24 00 00 C3\"\r\n";
+        QTest::newRow("three whole") << "3" << three + hex("AB CD") << l1 + l2 + l3
+                                     << "  \r\n\r\n01\r\n02\r\n03\r\n"
+                                     << 3 << true;
+        QTest::newRow("two came, three asked") << "3" << three.left(19) + hex("AB CD") << l1 + l2 + "\"AB CD"
+                                               << "  \r\n\r\n01\r\n02\r\n03\r\n"
+                                               << 2 << false;
+        QTest::newRow("count 0") << "0" << three << QString() << "  \r\n\r\n" << 0 << true;
+        QTest::newRow("count text") << "x" << three << QString() << "  \r\n\r\n" << 0 << true;
+        QTest::newRow("header only") << "2" << hex("01 22 10") << QString() << "  \r\n\r\n01\r\n"
+                                     << 0 << false;
+    }
+    void readBackReply()
+    {
+        QFETCH(QString, count);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, body);
+        QFETCH(int, filled);
+        QFETCH(bool, closing);
+        Window w;
+        w.sn().setAllBold(true); // what a search leaves behind
+        w.f().txtSta->setText(QStringLiteral("1"));
+        w.f().txtChnId->setText(QStringLiteral("01"));
+        w.f().TXTsensorID->setText(count);
+        w.s().pendingCommand = 3;
+        w.s().bringToFront(Indicator::Image::Yellow);
+        w.s().doWithData(reply);
+        QCOMPARE(w.sn().text(),
+                 QStringLiteral("01#设备,通道01下：\r\n") + count + QStringLiteral("\r\n") + body);
+        QTEST(w.s().showId().text(), "numbers");
+        const QString problem = rangeProblem(w.sn(), 0, w.sn().length(), kBlack, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const auto &texts = w.c().serialTexts();
+        for (int k = 0; k < SerialsController::kSerialTextCount; ++k)
+            QCOMPARE(texts[size_t(k)].isEmpty(), k >= filled);
+        QCOMPARE(w.f().Picture2->front() == Indicator::Image::Connected, closing);
+    }
+
+    // A box raised above 65 after sending shows 65 at most; later entries keep older values.
+    void readBackReplyIsBounded()
+    {
+        Window w;
+        QByteArray reply = hex("01 22 30");
+        for (int k = 0; k < 70; ++k)
+            reply += QByteArray::fromHex(serialNumberText(k + 1).toLatin1());
+        w.f().TXTsensorID->setText(QStringLiteral("70"));
+        w.s().pendingCommand = 3;
+        w.s().doWithData(reply + hex("00 00"));
+        QCOMPARE(w.sn().text().count(QLatin1String("\r\n")), 2 + 65);
+        QCOMPARE(w.c().serialTexts()[64], serialNumberText(65));
+        QVERIFY(w.s().showId().text().endsWith(QLatin1String("\r\n65\r\n")));
+
+        w.f().TXTsensorID->setText(QStringLiteral("1"));
+        w.s().doWithData(hex("01 22 08 28 AA AA AA AA 00 00 01 00 00"));
+        QCOMPARE(w.c().serialTexts()[0], QStringLiteral("28 AA AA AA AA 00 00 01"));
+        QCOMPARE(w.c().serialTexts()[1], serialNumberText(2));
+    }
+
+    void saveWritesTheList_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "list"
+                                      << "list.txt";
+        QTest::newRow(".txt kept") << "list.txt"
+                                   << "list.txt";
+        QTest::newRow(".TXT gets .txt") << "list.TXT"
+                                        << "list.TXT.txt";
+        QTest::newRow("other extension") << "list.csv"
+                                         << "list.csv.txt";
+    }
+    void saveWritesTheList()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        Window w;
+        w.f().TXTsensorID->setText(QStringLiteral("2"));
+        w.s().pendingCommand = 3;
+        w.s().doWithData(hex("01 22 10 28 01 02 03 04 00 00 A1 28 11 12 13 14 00 00 B2 AB CD"));
+        w.f().TXTsensorID->setText(QStringLiteral("3")); // one more than was read
+        w.dialogs.fileAnswers.enqueue(w.file(chosen));
+        w.f().cmdSaveSn->click();
+        QVERIFY(w.dialogs.messages.isEmpty());
+        QCOMPARE(w.dialogs.fileRequests.size(), 1);
+        const ScriptedDialogs::FileRequest &r = w.dialogs.fileRequests[0];
+        QVERIFY(r.save);
+        QCOMPARE(r.request.directory, w.file(QStringLiteral("txt")) + u'/');
+        QCOMPARE(r.request.filters, QStringList{QStringLiteral("txt (*.txt)")});
+        QVERIFY(r.request.confirmOverwrite);
+        QVERIFY(!QDir(w.file(QStringLiteral("txt"))).exists());
+        QFile file(w.file(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("3\r\n\"28 01 02 03 04 00 00 A1\"\r\n\"28 11 12 13 14 00 00 B2\"\r\n\"\"\r\n"));
+    }
+
+    void saveCancelledOrRefused()
+    {
+        Window w;
+        w.f().cmdSaveSn->click(); // cancelled
+        QCOMPARE(w.dialogs.fileRequests.size(), 1);
+        QCOMPARE(QDir(w.dir.path()).entryList({QStringLiteral("*.txt")}), QStringList());
+        w.f().TXTsensorID->setText(QStringLiteral("66"));
+        w.f().cmdSaveSn->click();
+        QCOMPARE(w.dialogs.fileRequests.size(), 1); // refused before the dialog
+        QCOMPARE(w.dialogs.texts(), QStringList{rangeMessage("读取总数", 0, 65)});
+    }
+
+    void saveFailureIsReported()
+    {
+        Window w;
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("missing/list.txt")));
+        w.f().cmdSaveSn->click();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QCOMPARE(w.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QVERIFY2(w.dialogs.messages[0].text.startsWith(QStringLiteral("保存序列号失败：")) &&
+                     w.dialogs.messages[0].text.size() > 8,
+                 qPrintable(w.dialogs.messages[0].text));
+    }
+
+    void clearKeepsLineNumbers()
+    {
+        Window w;
+        w.f().TXTsensorID->setText(QStringLiteral("1"));
+        w.s().pendingCommand = 3;
+        w.s().doWithData(hex("01 22 08 28 01 02 03 04 00 00 A1 AB CD"));
+        w.f().cmdClearSn->click();
+        QCOMPARE(w.sn().text(), QString());
+        QCOMPARE(w.s().showId().text(), QStringLiteral("  \r\n\r\n01\r\n"));
+        QCOMPARE(w.c().serialTexts()[0], QStringLiteral("28 01 02 03 04 00 00 A1"));
+    }
+
+    // Import
+
+    void importShowsTheList_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("window"); // check window afterwards
+        QTest::addColumn<QStringList>("messages");
+        const QStringList initial{"40", "0", "0", "0", "0", "0", "0", "0"};
+        const QStringList first{"28", "FF", "4B", "3A", "51", "00", "00", "C2"};
+        QTest::newRow("valid and invalid")
+            << QByteArray("2\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n\"28 00 00 3A 51 00 00 C2\"\r\n")
+            << lines({"本次共导入2个序列号", "\"28 FF 4B 3A 51 00 00 C2\"",
+                      "\"28 00 00 3A 51 00 00 C2\" [无效]"})
+            << " \r\n01\r\n02\r\n"
+            << 2 << first << QStringList();
+        QTest::newRow("0 for 00 is invalid")
+            << QByteArray("1\r\n28 FF 4B 3A 51 0 00 C2\r\n")
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 0 00 C2\" [无效]"}) << " \r\n01\r\n"
+            << 1 << QStringList{"28", "FF", "4B", "3A", "51", "0", "00", "C2"} << QStringList();
+        QTest::newRow("blanks inside groups are stripped")
+            << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00 C2 \"\r\n")
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00 C2 \""}) << " \r\n01\r\n"
+            << 1 << first << QStringList();
+        QTest::newRow("count 0, nothing imported before")
+            << QByteArray("0\r\n") << lines({"本次共导入0个序列号"}) << " \r\n"
+            << 0 << QStringList{"", "0", "0", "0", "0", "0", "0", "0"} << QStringList{kBadFile};
+        QTest::newRow("seven groups fail in the check window")
+            << QByteArray("1\r\n\"28 FF 4B 3A 51 00 00\"\r\n")
+            << lines({"本次共导入1个序列号", "\"28 FF 4B 3A 51 00 00\""}) << " \r\n01\r\n"
+            << 1 << QStringList{"28", "FF", "4B", "3A", "51", "00", "00", "0"} << QStringList{kBadFile};
+        QTest::newRow("fewer than announced")
+            << QByteArray("3\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n")
+            << lines({"本次共导入3个序列号", "\"28 FF 4B 3A 51 00 00 C2\""}) << " \r\n01\r\n"
+            << 3 << initial << QStringList{kBadFile};
+        QTest::newRow("six groups stop at the entry")
+            << QByteArray("2\r\n\"28 FF 4B 3A 51 00\"\r\n\"28 FF 4B 3A 51 00 00 C2\"\r\n")
+            << lines({"本次共导入2个序列号"}) << " \r\n01\r\n"
+            << 2 << initial << QStringList{kBadFile};
+        QTest::newRow("count not a number") << QByteArray("abc\r\n") << QString() << " \r\n"
+                                            << 0 << initial << QStringList{kBadFile};
+        QTest::newRow("empty file") << QByteArray() << QString() << " \r\n"
+                                    << 0 << initial << QStringList{kBadFile};
+        QTest::newRow("count beyond 16 bits") << QByteArray("40000\r\n") << QString() << " \r\n"
+                                              << 0 << initial << QStringList{kBadFile};
+    }
+    void importShowsTheList()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, window);
+        QFETCH(QStringList, messages);
+        Window w;
+        w.sn().replaceText(QStringLiteral("blue text of before\r\n"));
+        w.sn().select(0, w.sn().length());
+        w.sn().setSelectionColor(kBlue);
+        w.sn().setAllBold(true);
+        w.importBytes(file);
+        QCOMPARE(w.dialogs.texts(), messages);
+        for (const auto &m : w.dialogs.messages)
+            QCOMPARE(m.title, kAppTitle);
+        QTEST(w.sn().text(), "text");
+        QTEST(w.s().showId().text(), "numbers");
+        QTEST(int(w.c().importCount()), "count");
+        const QString problem = rangeProblem(w.sn(), 0, w.sn().length(), kBlack, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QStringList boxes;
+        for (QLineEdit *b : w.f().txtSenseSn)
+            boxes << b->text();
+        QCOMPARE(boxes, window);
+    }
+
+    void importDialogAndCancel()
+    {
+        Window w;
+        w.importGenerated(2);
+        QCOMPARE(w.dialogs.fileRequests.size(), 1);
+        const FileDialogRequest &r = w.dialogs.fileRequests[0].request;
+        QVERIFY(!w.dialogs.fileRequests[0].save);
+        QCOMPARE(r.title, QStringLiteral("打开文件"));
+        QCOMPARE(r.directory, w.file(QStringLiteral("txt")) + u'/');
+        QCOMPARE(r.filters,
+                 (QStringList{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")}));
+        const QString text = w.sn().text();
+        w.f().cmdOpenFile->click(); // cancelled
+        QCOMPARE(w.sn().text(), text);
+        QCOMPARE(w.c().importCount(), qint16(2));
+        QCOMPARE(w.c().serialList()[2], serialNumberText(2));
+    }
+
+    void importMissingFileFails()
+    {
+        Window w;
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("nowhere.txt")));
+        w.f().cmdOpenFile->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{kBadFile});
+        QCOMPARE(w.c().importCount(), qint16(0));
+    }
+
+    // A count of 0 takes the check window from an earlier import; a bigger list is kept
+    // beyond the count of a smaller one.
+    void importKeepsEarlierEntries()
+    {
+        Window w;
+        w.importGenerated(3);
+        w.importEntries({serialNumberText(9)});
+        QCOMPARE(w.c().serialList()[1], serialNumberText(9));
+        QCOMPARE(w.c().serialList()[3], serialNumberText(3));
+        w.importBytes("0\r\n");
+        QVERIFY(w.dialogs.messages.isEmpty());
+        QCOMPARE(w.c().importCount(), qint16(0));
+        QCOMPARE(w.f().txtSenseSn[1]->text(), QStringLiteral("09"));
+    }
+
+    void importStopsAfter128()
+    {
+        Window w;
+        QByteArray file = "200\r\n";
+        for (int n = 1; n <= 200; ++n)
+            file += '"' + serialNumberText(n % 256).toLatin1() + "\"\r\n";
+        w.importBytes(file);
+        QCOMPARE(w.dialogs.texts(), QStringList{kBadFile});
+        QCOMPARE(w.c().importCount(), qint16(200));
+        QCOMPARE(w.s().showId().text().count(QLatin1String("\r\n")), 1 + 128);
+        QVERIFY(w.s().showId().text().endsWith(QLatin1String("\r\n127\r\n128\r\n")));
+        QCOMPARE(w.sn().text().count(QLatin1String("\r\n")), 1 + 128);
+        QCOMPARE(w.c().serialList()[128], serialNumberText(128));
+    }
+
+    // Write-out
+
+    void firstWritesEntryOne()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importEntries({"28 FF 4B 3A 51 00 00 C2", serialNumberText(2)});
+        w.f().txtObjSensorid->setText(QStringLiteral("7"));
+        for (QLineEdit *b : w.f().txtSenseSn)
+            b->setText(QStringLiteral("0"));
+        w.s().bringToFront(Indicator::Image::Connected);
+        w.f().cmdFirst->click();
+        const QByteArray frame = withCrc(hex("01 22 0C 01 01 28 FF 4B 3A 51 00 00 C2"));
+        QCOMPARE(m.take(15), frame);
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("1"));
+        QCOMPARE(w.f().txtSenseSn[7]->text(), QStringLiteral("C2"));
+        QCOMPARE(w.f().txtCommand->text(), BuildFrameText(frame));
+        QCOMPARE(w.s().pendingCommand, qint16(6));
+        QCOMPARE(w.f().Picture2->front(), Indicator::Image::Yellow);
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    void firstQuietWithoutList()
+    {
+        Window w;
+        w.f().txtCommand->setText(QStringLiteral("01 02 "));
+        w.f().txtObjSensorid->setText(QStringLiteral("5"));
+        w.f().cmdFirst->click();
+        QVERIFY(w.dialogs.messages.isEmpty());
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("1"));
+        QVERIFY(w.f().txtCommand->text().isEmpty());
+        QCOMPARE(w.s().pendingCommand, qint16(0));
+    }
+
+    void firstAndNextRefusals_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QStringList good{"28 FF 4B 3A 51 00 00 C2", "28 01 02 03 04 00 00 A1"};
+        QTest::newRow("first, hex ZZ") << "cmdFirst" << QStringList{"28 ZZ 4B 3A 51 00 00 C2"} << ""
+                                       << "" << kHexBox;
+        QTest::newRow("next, hex 100")
+            << "cmdWriteNext" << QStringList{good[0], "28 100 02 03 04 00 00 A1"} << ""
+            << "" << kHexBox;
+        QTest::newRow("first, empty group") << "cmdFirst" << QStringList{"28  FF 4B 3A 51 00 00"} << ""
+                                            << "" << kHexBox;
+        QTest::newRow("first, seven groups") << "cmdFirst" << QStringList{"28 FF 4B 3A 51 00 00"} << ""
+                                             << "" << kImportFirst;
+        QTest::newRow("first, address 256") << "cmdFirst" << good << "txtInputAddid"
+                                            << "256" << rangeMessage("地址");
+        QTest::newRow("next, channel text") << "cmdWriteNext" << good << "txtObjChannelID"
+                                            << "one" << rangeMessage("通道号");
+        QTest::newRow("next, position text") << "cmdWriteNext" << good << "txtObjSensorid"
+                                             << "x" << rangeMessage("传感器序号");
+        QTest::newRow("next, position -3") << "cmdWriteNext" << good << "txtObjSensorid"
+                                           << "-3" << rangeMessage("传感器序号");
+    }
+    void firstAndNextRefusals()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importEntries(entries);
+        w.dialogs.clear();
+        if (!box.isEmpty())
+            w.window->findChild<QLineEdit *>(box)->setText(text);
+        w.window->findChild<QPushButton *>(button)->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{message});
+        QCOMPARE(w.dialogs.messages[0].title,
+                 message == kImportFirst ? kAppTitle : QStringLiteral("软件提示"));
+        QVERIFY(w.f().txtCommand->text().isEmpty());
+        QVERIFY(w.s().pendingCommand != 6);
+        // Nothing went out: the next frame the module sees is a read-back.
+        w.f().cmdReadSensorID->click();
+        QCOMPARE(m.take(8), hex("01 22 02 01 00 14 A9 BA"));
+    }
+
+    void nextAtTheEnds_data()
+    {
+        QTest::addColumn<int>("sensors");   // sensorsPerChannel
+        QTest::addColumn<int>("imported");  // generated entries, 0: no import
+        QTest::addColumn<QString>("from");  // position before the click
+        QTest::addColumn<QString>("after"); // position after it
+        QTest::addColumn<int>("written");   // position (= entry) written, 0: nothing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("step") << 40 << 10 << "01"
+                              << "2" << 2 << QString();
+        QTest::newRow("100 to 101") << 160 << 128 << "100"
+                                    << "101" << 101 << QString();
+        QTest::newRow("101 is the last") << 160 << 128 << "101"
+                                         << "101" << 0 << kLast;
+        QTest::newRow("150 is past the last") << 160 << 128 << "150"
+                                              << "150" << 0 << kLast;
+        QTest::newRow("at sensorsPerChannel") << 6 << 10 << "6"
+                                              << "1" << 0 << QString();
+        QTest::newRow("at importCount") << 40 << 3 << "3"
+                                        << "1" << 1 << QString();
+        QTest::newRow("no list") << 40 << 0 << "1"
+                                 << "2" << 0 << kImportFirst;
+        QTest::newRow("from 0") << 40 << 3 << "0"
+                                << "1" << 1 << QString();
+        QTest::newRow("fraction") << 40 << 10 << "2.7"
+                                  << "3" << 3 << QString();
+    }
+    void nextAtTheEnds()
+    {
+        QFETCH(int, sensors);
+        QFETCH(int, imported);
+        QFETCH(QString, from);
+        QFETCH(int, written);
+        QFETCH(QString, message);
+        Window w;
+        w.s().settings.sensorsPerChannel = qint16(sensors);
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        if (imported > 0)
+            w.importGenerated(imported);
+        QVERIFY(w.dialogs.messages.isEmpty());
+        w.f().txtObjSensorid->setText(from);
+        w.f().cmdWriteNext->click();
+        QTEST(w.f().txtObjSensorid->text(), "after");
+        QCOMPARE(w.dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (message == kLast)
+            QCOMPARE(w.dialogs.messages[0].buttons, MsgButtons::OkCancel);
+        if (!message.isEmpty())
+            QCOMPARE(w.dialogs.messages[0].title, kAppTitle);
+        if (written > 0) {
+            QByteArray data = hex("01 22 0C 01");
+            data += char(written);
+            data += QByteArray::fromHex(serialNumberText(written).toLatin1());
+            QCOMPARE(m.take(15), withCrc(data));
+        } else {
+            w.f().cmdReadSensorID->click();
+            QCOMPARE(m.take(8), hex("01 22 02 01 00 14 A9 BA"));
+        }
+    }
+
+    // At sensorsPerChannel the position wraps without a write; the next click writes entry 2.
+    void nextAfterTheWrap()
+    {
+        Window w;
+        w.s().settings.sensorsPerChannel = 6;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importGenerated(10);
+        w.f().txtObjSensorid->setText(QStringLiteral("6"));
+        w.f().cmdWriteNext->click();
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("1"));
+        w.f().cmdWriteNext->click();
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("2"));
+        QByteArray data = hex("01 22 0C 01 02") + QByteArray::fromHex(serialNumberText(2).toLatin1());
+        QCOMPARE(m.take(15), withCrc(data));
+        QCOMPARE(m.received, QByteArray());
+    }
+
+    void buttonsWithoutSelection_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("first") << "cmdFirst";
+        QTest::newRow("next") << "cmdWriteNext";
+        QTest::newRow("auto") << "cmdWriteAllSn";
+    }
+    void buttonsWithoutSelection()
+    {
+        QFETCH(QString, button);
+        Window w;
+        w.importGenerated(3);
+        w.sn().replaceText(QStringLiteral("before\r\n"));
+        w.f().txtObjSensorid->setText(QStringLiteral("2"));
+        w.window->findChild<QPushButton *>(button)->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{kNoClient});
+        QCOMPARE(w.dialogs.messages[0].title, QStringLiteral("软件提示"));
+        QVERIFY(!w.f().Timer5->isActive());
+        if (button == QLatin1String("cmdWriteAllSn")) {
+            QCOMPARE(w.sn().text(), QString()); // cleared all the same
+            QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("0"));
+        }
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("sensors");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<int>("written"); // positions 1..written get entries 1..written
+        QTest::addColumn<QString>("last");
+        QTest::newRow("channel ends first") << 6 << 10 << 6 << "7";
+        QTest::newRow("list ends first") << 6 << 3 << 3 << "4";
+        QTest::newRow("both at once") << 4 << 4 << 4 << "5";
+    }
+    void walk()
+    {
+        QFETCH(int, sensors);
+        QFETCH(int, imported);
+        QFETCH(int, written);
+        Window w;
+        w.s().settings.sensorsPerChannel = qint16(sensors);
+        FakeModule m;
+        m.answer = ackFor;
+        QVERIFY(m.dial(w));
+        w.importGenerated(imported);
+        w.f().txtTimer5->setText(QStringLiteral("20"));
+        w.f().cmdWriteAllSn->click();
+        QVERIFY(w.f().Timer5->isActive());
+        QCOMPARE(w.f().Timer5->interval(), 20);
+        QCOMPARE(w.sn().text(), QString());
+        QTRY_COMPARE(w.dialogs.texts(), QStringList{kDone});
+        QCOMPARE(w.dialogs.messages[0].buttons, MsgButtons::OkCancel);
+        QCOMPARE(w.dialogs.messages[0].title, kAppTitle);
+        QVERIFY(!w.f().Timer5->isActive());
+        QTEST(w.f().txtObjSensorid->text(), "last");
+        for (int p = 1; p <= written; ++p) {
+            QByteArray data = hex("01 22 0C 01");
+            data += char(p);
+            data += QByteArray::fromHex(serialNumberText(p).toLatin1());
+            QCOMPARE(m.take(15), withCrc(data));
+        }
+        QCOMPARE(m.received, QByteArray());
+        QString expected;
+        for (int p = 1; p <= written; ++p)
+            expected += QStringLiteral("导入到 01通道 %1#位置 [成功]\r\n").arg(p, 2, 10, QLatin1Char('0'));
+        QTRY_COMPARE(w.sn().text(), expected);
+        const QString problem = rangeProblem(w.sn(), 0, w.sn().length(), kBlue, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A tick that cannot write ends the walk.
+    void walkEndsOnABadEntry()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importEntries({serialNumberText(1), "28 XY 4B 3A 51 00 00 C2", serialNumberText(3)});
+        w.f().txtTimer5->setText(QStringLiteral("20"));
+        w.f().cmdWriteAllSn->click();
+        QTRY_COMPARE(w.dialogs.texts(), QStringList{kDone});
+        QVERIFY(!w.f().Timer5->isActive());
+        QCOMPARE(m.take(15).at(4), char(1));
+        QCOMPARE(m.received, QByteArray());
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("2"));
+    }
+
+    // A module that closes its connection ends the walk with one message of the send path.
+    void walkEndsWhenTheModuleIsGone()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importGenerated(40);
+        w.f().txtTimer5->setText(QStringLiteral("20"));
+        w.f().cmdWriteAllSn->click();
+        QCOMPARE(m.take(15).at(4), char(1));
+        m.socket.disconnectFromHost();
+        QTRY_VERIFY(!w.f().Timer5->isActive());
+        QCOMPARE(w.dialogs.texts(), QStringList{QStringLiteral("设备已断开，请检查!")});
+    }
+
+    void walkRefusals_data()
+    {
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("message");
+        const QString bad = rangeMessage("定时时长", 1, 65535);
+        QTest::newRow("no list") << 0 << "20" << kImportFirst;
+        QTest::newRow("interval 0") << 3 << "0" << bad;
+        QTest::newRow("interval 0.4 rounds to 0") << 3 << "0.4" << bad;
+        QTest::newRow("interval negative") << 3 << "-600" << bad;
+        QTest::newRow("interval text") << 3 << "abc" << bad;
+        QTest::newRow("interval empty") << 3 << "" << bad;
+    }
+    void walkRefusals()
+    {
+        QFETCH(int, imported);
+        QFETCH(QString, interval);
+        QFETCH(QString, message);
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        if (imported)
+            w.importGenerated(imported);
+        w.dialogs.clear();
+        w.f().txtTimer5->setText(interval);
+        w.f().cmdWriteAllSn->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{message});
+        QVERIFY(!w.f().Timer5->isActive());
+        QCOMPARE(w.f().txtObjSensorid->text(), QStringLiteral("0"));
+    }
+
+    void stopEndsTheWalkQuietly()
+    {
+        Window w;
+        FakeModule m;
+        QVERIFY(m.dial(w));
+        w.importGenerated(40);
+        w.f().txtTimer5->setText(QStringLiteral("20"));
+        w.f().cmdWriteAllSn->click();
+        QCOMPARE(m.take(15).at(4), char(1));
+        w.f().cmdStopWrite->click();
+        QVERIFY(!w.f().Timer5->isActive());
+        QCOMPARE(w.f().Timer5->interval(), 0);
+        QVERIFY(w.dialogs.messages.isEmpty());
+        // Every tick before the stop wrote at its position; none comes after it.
+        const int position = w.f().txtObjSensorid->text().toInt();
+        QTRY_COMPARE(m.received.size(), qsizetype(15) * (position - 1));
+    }
+
+    void acknowledgement_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("success") << withCrc(hex("01 22 0C 28 03")) << "导入到 01通道 03#位置 [成功]" << kBlue
+                                 << true;
+        QTest::newRow("failure") << withCrc(hex("01 22 0C 00 03")) << "导入到 01通道 03#位置 [失败]" << kRed
+                                 << true;
+        QTest::newRow("four bytes") << hex("01 22 0C 28") << "导入到 01通道 03#位置 [成功]" << kBlue << true;
+        QTest::newRow("three bytes") << hex("01 22 0C") << "导入到 01通道 03#位置 [失败]" << kRed << false;
+        QTest::newRow("empty") << QByteArray() << "导入到 01通道 03#位置 [失败]" << kRed << false;
+    }
+    void acknowledgement()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, line);
+        QFETCH(QColor, colour);
+        QFETCH(bool, closing);
+        Window w;
+        const QString before = QStringLiteral("导入到 01通道 02#位置 [成功]\r\n");
+        w.s().AppendStatusLine(before.chopped(2), kBlue);
+        w.f().txtObjChannelID->setText(QStringLiteral("1"));
+        w.f().txtObjSensorid->setText(QStringLiteral("3"));
+        w.s().pendingCommand = 6;
+        w.s().bringToFront(Indicator::Image::Yellow);
+        w.s().doWithData(reply);
+        QCOMPARE(w.sn().text(), before + line + QStringLiteral("\r\n"));
+        const int L = int(before.size());
+        QString problem = rangeProblem(w.sn(), 0, L, kBlue, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        problem = rangeProblem(w.sn(), L, w.sn().length(), colour, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(w.f().Picture2->front() == Indicator::Image::Connected, closing);
+    }
+};
+
+QTEST_MAIN(tst_Serials)
+#include "tst_serials.moc"

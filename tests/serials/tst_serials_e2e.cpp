@@ -1,0 +1,152 @@
+// The serial-number commands end to end, against simulated modules dialling the window's server.
+
+#include "protocol/serialframes.h"
+#include "serialsfixture.h"
+#include "sim/modulesimulator.h"
+
+using namespace kx;
+using namespace kxtest;
+
+namespace {
+bool select(Window &w, const sim::ModuleSimulator &module)
+{
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(module.localPort());
+    for (int i = 0; i < w.f().List1->count(); ++i) {
+        if (w.f().List1->item(i)->text() == endpoint) {
+            w.f().List1->setCurrentRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool dial(Window &w, sim::ModuleSimulator &module)
+{
+    const int before = w.f().List1->count();
+    module.connectTo(QStringLiteral("127.0.0.1"), w.listen());
+    return QTest::qWaitFor([&] { return module.isConnected() && w.f().List1->count() > before; });
+}
+
+QString quoted(const QByteArray &serial)
+{
+    return u'"' + serialText(serial, 0) + u'"';
+}
+} // namespace
+
+class tst_SerialsEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void searchListsTheCounts()
+    {
+        Window w;
+        sim::SimConfig cfg;
+        cfg.notConnected = {{2, 5}, {2, 6}, {3, 40}};
+        sim::ModuleSimulator module(cfg);
+        QVERIFY(dial(w, module));
+        w.f().txtSearchChannel->setText(QStringLiteral("1"));
+        w.f().txtSearchNum->setText(QStringLiteral("3"));
+        w.f().cmdAutoSearch->click();
+        QTRY_COMPARE(w.sn().text(),
+                     QStringLiteral("01#设备下：\r\n通道1 发现传感器个数为：40\r\n"
+                                    "通道2 发现传感器个数为：38\r\n通道3 发现传感器个数为：39\r\n"));
+        QCOMPARE(w.f().Picture2->front(), Indicator::Image::Connected);
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    void readInRecognisesAndWraps()
+    {
+        Window w;
+        sim::SimConfig cfg;
+        cfg.notRecognised = {{1, 2}};
+        sim::ModuleSimulator module(cfg);
+        QVERIFY(dial(w, module));
+
+        w.f().txtSensorReadID->setText(QStringLiteral("1"));
+        w.f().cmdAutoInput->click();
+        QTRY_VERIFY(w.sn().text().contains(QStringLiteral("识别  [成功]")));
+        QCOMPARE(w.sn().text(), QStringLiteral("01#设备下：\r\n通道 01 编号02 ->序列号：识别  [成功]\r\n") +
+                                    quoted(module.sensorSerial(1, 1)) + QStringLiteral("\r\n"));
+        QCOMPARE(w.sn().colorAt(9), kBlue);
+        QCOMPARE(w.sn().colorAt(w.sn().length() - 3), kBlue);
+        QCOMPARE(module.serial(1, 1), module.sensorSerial(1, 1));
+        QCOMPARE(w.f().txtSensorReadID->text(), QStringLiteral("2"));
+
+        w.f().cmdAutoInput->click();
+        QTRY_VERIFY(w.sn().text().contains(QStringLiteral("识别  [失败]")));
+        QCOMPARE(w.sn().text(), QStringLiteral("01#设备下：\r\n通道 01 编号03 ->序列号：识别  [失败]\r\n"
+                                               "\"00 00 00 00 00 00 00 00\"\r\n"));
+        QCOMPARE(w.sn().colorAt(9), kRed);
+        QCOMPARE(w.sn().colorAt(w.sn().length() - 3), kRed);
+
+        w.f().txtSensorReadID->setText(QStringLiteral("40"));
+        w.f().cmdAutoInput->click();
+        QCOMPARE(w.f().txtSensorReadID->text(), QStringLiteral("1"));
+        QTRY_VERIFY(w.sn().text().contains(QStringLiteral("编号01 ->序列号：识别  [成功]")));
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // Read back 20 serials from one module, save them, import the file and let the walk write
+    // them into a second module whose memory is empty.
+    void copyTwentySerialsBetweenModules()
+    {
+        Window w;
+        sim::ModuleSimulator source;
+        sim::SimConfig emptyCfg;
+        emptyCfg.emptyMemory = true;
+        sim::ModuleSimulator target(emptyCfg);
+        QVERIFY(dial(w, source));
+        QVERIFY(dial(w, target));
+
+        QVERIFY(select(w, source));
+        w.f().txtSta->setText(QStringLiteral("1"));
+        w.f().txtChnId->setText(QStringLiteral("1"));
+        w.f().TXTsensorID->setText(QStringLiteral("20"));
+        w.f().cmdReadSensorID->click();
+        QString expected = QStringLiteral("01#设备,通道01下：\r\n20\r\n");
+        QByteArray file = "20\r\n";
+        for (int p = 1; p <= 20; ++p) {
+            expected += quoted(source.serial(1, p)) + QStringLiteral("\r\n");
+            file += quoted(source.serial(1, p)).toLatin1() + "\r\n";
+        }
+        QTRY_COMPARE(w.sn().text(), expected);
+        QVERIFY(w.s().showId().text().endsWith(QLatin1String("\r\n19\r\n20\r\n")));
+        QCOMPARE(w.f().Picture2->front(), Indicator::Image::Connected);
+
+        QVERIFY(QDir(w.dir.path()).mkdir(QStringLiteral("txt")));
+        const QString path = w.file(QStringLiteral("txt/module1.txt"));
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("txt/module1")));
+        w.f().cmdSaveSn->click();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), file);
+        saved.close();
+
+        w.dialogs.fileAnswers.enqueue(path);
+        w.f().cmdOpenFile->click();
+        QCOMPARE(w.c().importCount(), qint16(20));
+        QCOMPARE(w.f().txtSenseSn[0]->text(), QStringLiteral("28"));
+
+        QVERIFY(select(w, target));
+        QCOMPARE(target.serial(1, 1), QByteArray(8, '\0'));
+        w.f().txtInputAddid->setText(QStringLiteral("1"));
+        w.f().txtObjChannelID->setText(QStringLiteral("1"));
+        w.f().txtTimer5->setText(QStringLiteral("50"));
+        w.f().cmdWriteAllSn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.texts(), QStringList{QStringLiteral("操作结束")}, 20000);
+        QVERIFY(!w.f().Timer5->isActive());
+
+        for (int p = 1; p <= 20; ++p)
+            QCOMPARE(target.serial(1, p), source.serial(1, p));
+        QCOMPARE(target.serial(1, 21), QByteArray(8, '\0'));
+
+        QString log;
+        for (int p = 1; p <= 20; ++p)
+            log += QStringLiteral("导入到 01通道 %1#位置 [成功]\r\n").arg(p, 2, 10, QLatin1Char('0'));
+        QTRY_COMPARE(w.sn().text(), log);
+        const QString problem = rangeProblem(w.sn(), 0, w.sn().length(), kBlue, false);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+};
+
+QTEST_MAIN(tst_SerialsEndToEnd)
+#include "tst_serials_e2e.moc"
