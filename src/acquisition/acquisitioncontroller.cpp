@@ -1,15 +1,296 @@
 #include "acquisition/acquisitioncontroller.h"
 
+#include "acquisition/gridlayout.h"
+#include "protocol/temperature.h"
 #include "session/session.h"
+#include "session/twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 namespace kx {
+
+namespace {
+
+// Counts a read for the tick guard while it runs, its waits included.
+class ReadScope {
+public:
+    explicit ReadScope(int &reads) : m_reads(reads) { ++m_reads; }
+    ~ReadScope() { --m_reads; }
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    int &m_reads;
+};
+
+constexpr int kSingleWaitMs = 500;
+constexpr int kChannelWaitMs = 300;
+
+} // namespace
 
 AcquisitionController::AcquisitionController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
+    MainForm &f = m_session.form;
+    connect(f.cmdDoonce, &QPushButton::clicked, this, &AcquisitionController::ReadOneChannel);
+    connect(f.cmdOnceDo1, &QPushButton::clicked, this, &AcquisitionController::ReadAllChannels);
+    connect(f.cmdOneM, &QPushButton::clicked, this, &AcquisitionController::startSingleCycle);
+    connect(f.cmdStopOnce, &QPushButton::clicked, f.Timer2, &QTimer::stop);
+    connect(f.CmdReadDataCircle, &QPushButton::clicked, this, &AcquisitionController::startAllCycle);
+    connect(f.cmdStopCircle, &QPushButton::clicked, this, [&f] {
+        f.Timer7->stop();
+        f.Timer7->setInterval(0);
+    });
+    connect(f.Timer2, &QTimer::timeout, this, &AcquisitionController::onTimer2);
+    connect(f.Timer7, &QTimer::timeout, this, &AcquisitionController::onTimer7);
+
+    m_black = f.txtValue[0][0]->palette();
+    m_black.setColor(QPalette::Text, kBlack);
+    m_red = m_black;
+    m_red.setColor(QPalette::Text, kRed);
+
+    m_session.registerHandler(1, [this](const QByteArray &inx) {
+        showTemperatures(inx);
+        return true;
+    });
 }
 
-void AcquisitionController::buildValueGrid() {}
+void AcquisitionController::buildValueGrid()
+{
+    MainForm &f = m_session.form;
+    const ModuleSettings &m = m_session.settings;
+    const double ppt = pixelsPerTwip();
+    const GridGeometry grid =
+        layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), m.channelCount, m.sensorsPerChannel);
+    const int s = std::max<int>(m.sensorsPerChannel, 0);
+
+    for (QGroupBox *frame : f.FrameShow)
+        frame->hide();
+    QGroupBox *frame0 = f.FrameShow[0];
+    frame0->resize(frame0->width(), tw(grid.groupHeight));
+    for (size_t i = 0; i < grid.frames.size(); ++i) {
+        const QRectF &r = grid.frames[i];
+        f.FrameShow[i]->setGeometry(twRect(r.x(), r.y(), r.width(), r.height()));
+        f.FrameShow[i]->show();
+    }
+
+    const int boxW = tw(kBoxWidth);
+    const int boxH = tw(kBoxHeight);
+    const int labelH = tw(kLabelSize);
+    for (int i = 0; i < kGroupCount; ++i) {
+        const QPointF b = grid.box(0);
+        const QPointF l = grid.label(0);
+        f.txtValue[size_t(i)][0]->move(tw(b.x()), tw(b.y()));
+        f.lblValue[size_t(i)][0]->move(tw(l.x()), tw(l.y()));
+        f.txtValue[size_t(i)].reserve(size_t(std::max(s, 1)));
+        f.lblValue[size_t(i)].reserve(size_t(std::max(s, 1)));
+    }
+    for (int k = 1; k < s; ++k) {
+        const QPointF b = grid.box(k);
+        const QPointF l = grid.label(k);
+        const QRect boxRect(tw(b.x()), tw(b.y()), boxW, boxH);
+        const QString number = QString::number(k + 1);
+        for (int i = 0; i < kGroupCount; ++i) {
+            const QString g = QString::number(i + 1);
+            // Parent palette and font are inherited: no copy per box.
+            auto *box = new QLineEdit(QStringLiteral("0"), f.FrameShow[size_t(i)]);
+            box->setObjectName(QStringLiteral("txtValue") + g + QLatin1Char('_') + QString::number(k));
+            box->setAccessibleName(QStringLiteral("温度组") + g + QLatin1Char(' ') + number);
+            box->setGeometry(boxRect);
+            box->show();
+            f.txtValue[size_t(i)].push_back(box);
+        }
+        for (int i = 0; i < kGroupCount; ++i) {
+            auto *label = new QLabel(number, f.FrameShow[size_t(i)]);
+            label->setObjectName(QStringLiteral("lblValue") + QString::number(i + 1) + QLatin1Char('_') +
+                                 QString::number(k));
+            // Same size as label 0 of its group.
+            label->setGeometry(tw(l.x()), tw(l.y()), f.lblValue[size_t(i)][0]->width(), labelH);
+            label->show();
+            f.lblValue[size_t(i)].push_back(label);
+        }
+    }
+}
+
+std::optional<AcquisitionController::FrameBoxes> AcquisitionController::frameBoxes(bool withChannel)
+{
+    MainForm &f = m_session.form;
+    FrameBoxes b{};
+    const struct {
+        QLineEdit *box;
+        const char *label;
+        uint8_t *byte;
+    } fields[] = {
+        {f.txtStationID, "设备地址", &b.address}, {f.txtFunID, "功 能 码", &b.function},
+        {f.txtStartID, "超始地址", &b.start},     {withChannel ? f.txtChannel : nullptr, "通道号", &b.channel},
+        {f.txtDataLength, "数据长度", &b.count},
+    };
+    for (const auto &field : fields) {
+        if (!field.box)
+            continue;
+        const auto v = m_session.boxValue(field.box, QString::fromUtf8(field.label), Rounding::HalfEven);
+        if (!v)
+            return std::nullopt;
+        *field.byte = uint8_t(*v);
+    }
+    return b;
+}
+
+void AcquisitionController::clearGroup(int channel)
+{
+    if (channel < 1 || channel > kGroupCount)
+        return;
+    const auto &boxes = m_session.form.txtValue[size_t(channel - 1)];
+    const int s = std::min<int>(m_session.settings.sensorsPerChannel, int(boxes.size()));
+    for (int i = 0; i < s; ++i) {
+        boxes[size_t(i)]->setPalette(m_red);
+        boxes[size_t(i)]->clear();
+    }
+}
+
+void AcquisitionController::ReadOneChannel()
+{
+    ReadScope scope(m_reads);
+    Session &s = m_session;
+    MainForm &f = s.form;
+    s.sentFrameText.clear();
+    f.txtCommand->clear();
+    f.txtState->clear();
+    if (!s.RequireSelectedClient()) {
+        f.Timer2->stop();
+        return;
+    }
+    // A bad box sends nothing and changes nothing; it also ends the cycle, which would only
+    // show the same message again at every tick.
+    const auto boxes = frameBoxes(true);
+    if (!boxes) {
+        f.Timer2->stop();
+        return;
+    }
+    s.pendingCommand = 1;
+    currentChannel = boxes->channel;
+    clearGroup(currentChannel);
+    s.bringToFront(Indicator::Image::Yellow);
+    const QByteArray frame = readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
+    const int w = s.FindSelectedClient();
+    if (w >= 0)
+        s.senddata(w, QString(), frame);
+    s.WaitWithEvents(kSingleWaitMs);
+}
+
+void AcquisitionController::ReadAllChannels()
+{
+    ReadScope scope(m_reads);
+    Session &s = m_session;
+    MainForm &f = s.form;
+    s.sentFrameText.clear();
+    f.txtCommand->clear();
+    f.txtState->clear();
+    f.Timer2->stop();
+    if (!s.RequireSelectedClient()) {
+        f.Timer2->stop();
+        f.Timer7->stop();
+        return;
+    }
+    int chosen = -1;
+    const int n = s.settings.channelCount;
+    for (int ch = 1; ch <= n; ++ch) {
+        // The boxes are read afresh for every channel; a bad one ends the run and the cycle.
+        const auto boxes = frameBoxes(false);
+        if (!boxes) {
+            f.Timer7->stop();
+            return;
+        }
+        currentChannel = uint8_t(ch);
+        f.txtChannel->setText(QString::number(ch));
+        s.sentFrameText.clear();
+        s.pendingCommand = 1;
+        clearGroup(currentChannel);
+        s.bringToFront(Indicator::Image::Yellow);
+        const QByteArray frame = readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
+        // The socket found once stays chosen for the run when a later lookup finds none.
+        const int found = s.matchSelectedClient();
+        if (found >= 0)
+            chosen = found;
+        if (chosen >= 0)
+            s.senddata(chosen, QString(), frame);
+        else
+            s.appendState(QStringLiteral("no select client\r\n"));
+        s.WaitWithEvents(kChannelWaitMs);
+        if (s.isShuttingDown())
+            return;
+    }
+}
+
+void AcquisitionController::onTimer2()
+{
+    if (m_reads == 0)
+        ReadOneChannel();
+}
+
+void AcquisitionController::onTimer7()
+{
+    if (m_reads == 0)
+        ReadAllChannels();
+}
+
+void AcquisitionController::startSingleCycle()
+{
+    MainForm &f = m_session.form;
+    const auto ms = m_session.boxValue(f.txtTimerSet[0], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    if (!ms)
+        return;
+    f.lblCounter->setText(QStringLiteral("1"));
+    f.Timer7->stop();
+    f.Timer2->setInterval(*ms);
+    // An interval of 0 gives no ticks.
+    if (*ms > 0)
+        f.Timer2->start();
+    else
+        f.Timer2->stop();
+}
+
+void AcquisitionController::startAllCycle()
+{
+    MainForm &f = m_session.form;
+    const auto ms = m_session.boxValue(f.txtTimerSet[1], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    if (!ms)
+        return;
+    f.Timer2->stop();
+    f.Timer7->setInterval(*ms);
+    if (*ms > 0)
+        f.Timer7->start();
+    else
+        f.Timer7->stop();
+}
+
+void AcquisitionController::showTemperatures(const QByteArray &inx)
+{
+    // A txtChannel that is no byte names no group.
+    const auto sno = boxInRange(m_session.form.txtChannel->text(), Rounding::HalfEven, 0, 255);
+    if (!sno || *sno < 1 || *sno > kGroupCount)
+        return;
+    const int maxLength = std::clamp<int>(m_session.settings.sensorsPerChannel, 0, 255);
+    writeGroup(*sno, DoData(inx, maxLength));
+}
+
+void AcquisitionController::writeGroup(int group, const QStringList &texts)
+{
+    if (group < 1 || group > kGroupCount)
+        return;
+    const auto &boxes = m_session.form.txtValue[size_t(group - 1)];
+    const qsizetype count = std::min<qsizetype>(texts.size(), qsizetype(boxes.size()));
+    for (qsizetype k = 0; k < count; ++k) {
+        QLineEdit *box = boxes[size_t(k)];
+        box->setText(texts[k]);
+        box->setPalette(m_black);
+    }
+}
 
 } // namespace kx

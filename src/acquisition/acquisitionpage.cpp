@@ -1,10 +1,13 @@
 #include "acquisition/acquisitionpage.h"
 
+#include "acquisition/gridlayout.h"
+
 #include "session/mainform.h"
 #include "session/twips.h"
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kx {
@@ -56,6 +59,31 @@ QWidget *buildAcquisitionPage(MainForm &f)
     grid->setFrameShape(QFrame::StyledPanel);
     grid->move(tw(50), tw(1200));
     f.Frame3 = grid;
+
+    // The ten value groups with element 0 of their box and label arrays; the grid builder
+    // places them and adds the other elements at start-up.
+    QPalette boxColours = grid->palette();
+    boxColours.setColor(QPalette::Text, QColor(0, 0, 0));
+    for (int i = 0; i < kGroupCount; ++i) {
+        const int g = i + 1;
+        QGroupBox *frame = makeFrame(grid, "", QStringLiteral("温度组%1").arg(g),
+                                     twRect(100 + i * 1450, kFrameTop, kDesignFrameWidth, kDesignFrameHeight));
+        frame->setObjectName(QStringLiteral("FrameShow_%1").arg(i));
+        // Set once here, inherited by every box of the group.
+        frame->setPalette(boxColours);
+        f.FrameShow[size_t(i)] = frame;
+
+        auto *box = new QLineEdit(QStringLiteral("0"), frame);
+        box->setObjectName(QStringLiteral("txtValue%1_0").arg(g));
+        box->setAccessibleName(QStringLiteral("温度组%1 1").arg(g));
+        box->setGeometry(twRect(320, 360, kBoxWidth, kBoxHeight));
+        f.txtValue[size_t(i)] = {box};
+
+        auto *label = new QLabel(g <= 2 ? QStringLiteral("1") : QStringLiteral("1#"), frame);
+        label->setObjectName(QStringLiteral("lblValue%1_0").arg(g));
+        label->setGeometry(twRect(40, 360, firstLabelWidth(g), kLabelSize));
+        f.lblValue[size_t(i)] = {label};
+    }
     return page;
 }
 

@@ -1,0 +1,189 @@
+// Time from process start to the first shown main window: the full window with a 10 x 160
+// value grid beside an empty QMainWindow, both offscreen, each started as a child process of
+// this program, the kinds taking turns. The full window with a 1 x 1 grid runs beside them
+// to show what the rest of the window costs.
+//
+//   bench_startup [runs]          runs of each kind, 15 unless given (at least 10)
+
+#include "app/mainwindow.h"
+#include "session/dialogs.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Prints the clock once the first expose of a window has been handled (the window is
+// painted by then) and leaves without tearing down.
+class FirstExpose : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && !m_seen && qobject_cast<QWindow *>(o)) {
+            m_seen = true;
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::printf("%lld\n", monotonicNs());
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+int child(bool full, const char *dir, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FirstExpose watch;
+    app.installEventFilter(&watch);
+    kx::ScriptedDialogs dialogs;
+    std::unique_ptr<QMainWindow> window;
+    if (full)
+        window = std::make_unique<kx::MainWindow>(kx::MainWindowOptions{
+            QString::fromLocal8Bit(dir), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+    else
+        window = std::make_unique<QMainWindow>();
+    window->show();
+    return app.exec();
+}
+
+// Milliseconds from just before the spawn to the child's report, -1 on failure.
+double runChild(const char *self, const char *kind, const char *dir)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char *args[] = {const_cast<char *>(self), const_cast<char *>("--child"), const_cast<char *>(kind),
+                    const_cast<char *>(dir), nullptr};
+    const long long start = monotonicNs();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    std::string out;
+    char buf[64];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty())
+        return -1;
+    return double(std::atoll(out.c_str()) - start) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+bool writeFile(const std::string &path, const char *text)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fputs(text, f);
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
+        return child(std::strcmp(argv[2], "full") == 0, argv[3], 1, argv);
+
+    const int runs = std::max(10, argc > 1 ? std::atoi(argv[1]) : 15);
+    char dirTemplate[] = "/tmp/bench_startup.XXXXXX";
+    const char *dir = mkdtemp(dirTemplate);
+    if (!dir) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string d(dir);
+    const std::string fullDir = d + "/full", baseDir = d + "/base";
+    // Every file the start-up reads is there.
+    const auto settings = [](const std::string &at, const char *modSet) {
+        return mkdir(at.c_str(), 0700) == 0 && writeFile(at + "/ModSet.set", modSet) &&
+               writeFile(at + "/comm.set", "1,0\r\n") && writeFile(at + "/login.set", "");
+    };
+    if (!settings(fullDir, "1,10,160,1\r\n") || !settings(baseDir, "1,1,1,1\r\n")) {
+        std::perror("settings");
+        return 1;
+    }
+    const std::string self = "/proc/self/exe";
+    char exe[4096];
+    const ssize_t len = readlink(self.c_str(), exe, sizeof exe - 1);
+    if (len <= 0)
+        return 1;
+    exe[len] = '\0';
+
+    // One of each first, not counted: the page cache and the font cache warm up.
+    runChild(exe, "full", fullDir.c_str());
+    runChild(exe, "empty", fullDir.c_str());
+    std::vector<double> full, empty, base;
+    for (int i = 0; i < runs; ++i) {
+        const double f = runChild(exe, "full", fullDir.c_str());
+        const double e = runChild(exe, "empty", fullDir.c_str());
+        const double b = runChild(exe, "full", baseDir.c_str());
+        if (f < 0 || e < 0 || b < 0) {
+            std::fprintf(stderr, "a child failed\n");
+            return 1;
+        }
+        full.push_back(f);
+        empty.push_back(e);
+        base.push_back(b);
+        std::printf("run %2d: full %7.1f ms, empty %7.1f ms, 1 x 1 grid %7.1f ms\n", i + 1, f, e, b);
+    }
+    for (const std::string &at : {fullDir, baseDir}) {
+        for (const char *name : {"ModSet.set", "comm.set", "login.set"})
+            unlink((at + "/" + name).c_str());
+        rmdir(at.c_str());
+    }
+    rmdir(dir);
+    const double mf = median(full), me = median(empty), mb = median(base);
+    std::printf("medians over %d runs each: full %.1f ms, empty %.1f ms, 1 x 1 grid %.1f ms\n", runs, mf, me, mb);
+    std::printf("ratio=%.3f\n", mf / me);
+    return 0;
+}
