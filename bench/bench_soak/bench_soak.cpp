@@ -36,6 +36,16 @@ using kx::sim::SimConfig;
 
 namespace {
 
+QStringList descriptorTargets()
+{
+    QStringList list;
+    const QDir dir(QStringLiteral("/proc/self/fd"));
+    for (const QString &n : dir.entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        list << QFile::symLinkTarget(dir.filePath(n));
+    list.sort();
+    return list;
+}
+
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
@@ -343,7 +353,11 @@ int main(int argc, char *argv[])
     Tool tool;
     // Warm up: one poll and one connection, so lazily opened resources are counted before.
     churn(tool, 4, 20, 10000);
+    misbehavingNeighbours(tool, 1);
     tool.restart();
+    runUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList fdsBefore = descriptorTargets();
     const int fdBefore = openDescriptors();
     const double rssBefore = residentKiB();
 
@@ -354,10 +368,17 @@ int main(int argc, char *argv[])
 
     tool.restart();
     runUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int fdAfter = openDescriptors();
     const double rssAfter = residentKiB();
     std::printf("descriptors: %d before, %d after; resident memory: %.0f KiB before, %.0f KiB after\n", fdBefore,
                 fdAfter, rssBefore, rssAfter);
+    if (fdAfter > fdBefore) {
+        QStringList added = descriptorTargets();
+        for (const QString &t : fdsBefore)
+            added.removeOne(t);
+        std::printf("descriptors opened and not closed: %s\n", qPrintable(added.join(QStringLiteral(", "))));
+    }
     check(fdAfter - fdBefore <= 0, "no descriptor stayed open");
     std::printf("%s\n", failures ? "soak FAILED" : "soak passed");
     std::printf("fd_growth=%d rss_growth_pct=%.1f\n", fdAfter - fdBefore,
