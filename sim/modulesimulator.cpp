@@ -110,7 +110,12 @@ void ModuleSimulator::dial()
 {
     if (!m_wanted || m_socket->state() != QAbstractSocket::UnconnectedState)
         return;
-    m_socket->connectToHost(m_host, m_port);
+    // An address dials at once; only a name needs a lookup (which runs on a pool thread).
+    const QHostAddress address(m_host);
+    if (!address.isNull())
+        m_socket->connectToHost(address, m_port);
+    else
+        m_socket->connectToHost(m_host, m_port);
 }
 
 void ModuleSimulator::onStateChanged()

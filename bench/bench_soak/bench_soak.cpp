@@ -378,6 +378,21 @@ int main(int argc, char *argv[])
         for (const QString &t : fdsBefore)
             added.removeOne(t);
         std::printf("descriptors opened and not closed: %s\n", qPrintable(added.join(QStringLiteral(", "))));
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &t : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+            QFile comm(tasks.filePath(t + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly))
+                std::printf("  thread %s: %s", qPrintable(t), comm.readAll().constData());
+        }
+        for (const char *table : {"/proc/self/net/tcp", "/proc/self/net/unix", "/proc/self/net/netlink"}) {
+            QFile f{QString::fromLatin1(table)};
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                for (const QString &t : added)
+                    if (t.startsWith(QLatin1String("socket:[")) && line.contains(t.mid(8).chopped(1).toLatin1()))
+                        std::printf("  %s: %s\n", table, line.constData());
+        }
     }
     check(fdAfter - fdBefore <= 0, "no descriptor stayed open");
     std::printf("%s\n", failures ? "soak FAILED" : "soak passed");
