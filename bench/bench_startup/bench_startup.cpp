@@ -183,7 +183,8 @@ int main(int argc, char *argv[])
     }
     rmdir(dir);
     const double mf = median(full), me = median(empty), mb = median(base);
-    std::printf("medians over %d runs each: full %.1f ms, empty %.1f ms, 1 x 1 grid %.1f ms\n", runs, mf, me, mb);
+    std::printf("medians over %d runs each: full %.1f ms, empty %.1f ms, 1 x 1 grid %.1f ms\n", runs, mf, me,
+                mb);
     std::printf("ratio=%.3f\n", mf / me);
     return 0;
 }

@@ -19,7 +19,11 @@ namespace {
 // Counts a read for the tick guard while it runs, its waits included.
 class ReadScope {
 public:
-    explicit ReadScope(int &reads) : m_reads(reads) { ++m_reads; }
+    explicit ReadScope(int &reads)
+        : m_reads(reads)
+    {
+        ++m_reads;
+    }
     ~ReadScope() { --m_reads; }
     ReadScope(const ReadScope &) = delete;
     ReadScope &operator=(const ReadScope &) = delete;
@@ -66,8 +70,8 @@ void AcquisitionController::buildValueGrid()
     MainForm &f = m_session.form;
     const ModuleSettings &m = m_session.settings;
     const double ppt = pixelsPerTwip();
-    const GridGeometry grid =
-        layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), m.channelCount, m.sensorsPerChannel);
+    const GridGeometry grid = layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt),
+                                         m.channelCount, m.sensorsPerChannel);
     const int s = std::max<int>(m.sensorsPerChannel, 0);
 
     for (QGroupBox *frame : f.FrameShow)
@@ -84,36 +88,44 @@ void AcquisitionController::buildValueGrid()
     const int boxH = tw(kBoxHeight);
     const int labelH = tw(kLabelSize);
     for (int i = 0; i < kGroupCount; ++i) {
-        const QPointF b = grid.box(0);
-        const QPointF l = grid.label(0);
-        f.txtValue[size_t(i)][0]->move(tw(b.x()), tw(b.y()));
-        f.lblValue[size_t(i)][0]->move(tw(l.x()), tw(l.y()));
-        f.txtValue[size_t(i)].reserve(size_t(std::max(s, 1)));
-        f.lblValue[size_t(i)].reserve(size_t(std::max(s, 1)));
-    }
-    for (int k = 1; k < s; ++k) {
-        const QPointF b = grid.box(k);
-        const QPointF l = grid.label(k);
-        const QRect boxRect(tw(b.x()), tw(b.y()), boxW, boxH);
-        const QString number = QString::number(k + 1);
-        for (int i = 0; i < kGroupCount; ++i) {
-            const QString g = QString::number(i + 1);
-            // Parent palette and font are inherited: no copy per box.
-            auto *box = new QLineEdit(QStringLiteral("0"), f.FrameShow[size_t(i)]);
-            box->setObjectName(QStringLiteral("txtValue") + g + QLatin1Char('_') + QString::number(k));
-            box->setAccessibleName(QStringLiteral("温度组") + g + QLatin1Char(' ') + number);
-            box->setGeometry(boxRect);
-            box->show();
-            f.txtValue[size_t(i)].push_back(box);
-        }
-        for (int i = 0; i < kGroupCount; ++i) {
-            auto *label = new QLabel(number, f.FrameShow[size_t(i)]);
-            label->setObjectName(QStringLiteral("lblValue") + QString::number(i + 1) + QLatin1Char('_') +
-                                 QString::number(k));
-            // Same size as label 0 of its group.
-            label->setGeometry(tw(l.x()), tw(l.y()), f.lblValue[size_t(i)][0]->width(), labelH);
+        QGroupBox *frame = f.FrameShow[size_t(i)];
+        // The layer of boxes and labels covers its frame, so positions in it are the frame's.
+        QWidget *cells = f.txtValue[size_t(i)][0]->parentWidget();
+        cells->setGeometry(frame->rect());
+        auto &boxes = f.txtValue[size_t(i)];
+        auto &labels = f.lblValue[size_t(i)];
+        QLineEdit *box0 = boxes[0];
+        QLabel *label0 = labels[0];
+        box0->move(tw(grid.box(0).x()), tw(grid.box(0).y()));
+        label0->move(tw(grid.label(0).x()), tw(grid.label(0).y()));
+        boxes.reserve(size_t(std::max(s, 1)));
+        labels.reserve(size_t(std::max(s, 1)));
+        const QString g = QString::number(i + 1);
+        const QString labelPrefix = QStringLiteral("lblValue") + g + QLatin1Char('_');
+        const QString boxPrefix = QStringLiteral("txtValue") + g + QLatin1Char('_');
+        const QString accessiblePrefix = QStringLiteral("温度组") + g + QLatin1Char(' ');
+        // Labels go beneath every box: where narrow columns make them overlap, a box (opaque)
+        // covers the label, and a box that changes repaints nothing under it.
+        for (int k = 1; k < s; ++k) {
+            const QPointF l = grid.label(k);
+            auto *label = new QLabel(QString::number(k + 1), cells);
+            label->setObjectName(labelPrefix + QString::number(k));
+            label->setGeometry(tw(l.x()), tw(l.y()), label0->width(), labelH);
             label->show();
-            f.lblValue[size_t(i)].push_back(label);
+            labels.push_back(label);
+        }
+        box0->raise();
+        for (int k = 1; k < s; ++k) {
+            const QPointF b = grid.box(k);
+            // Font and colours come from the layer: nothing is copied per box.
+            auto *box = new QLineEdit(QStringLiteral("0"), cells);
+            box->setObjectName(boxPrefix + QString::number(k));
+            box->setAccessibleName(accessiblePrefix + QString::number(k + 1));
+            box->setFrame(false);
+            box->setAutoFillBackground(true);
+            box->setGeometry(tw(b.x()), tw(b.y()), boxW, boxH);
+            box->show();
+            boxes.push_back(box);
         }
     }
 }
@@ -127,8 +139,10 @@ std::optional<AcquisitionController::FrameBoxes> AcquisitionController::frameBox
         const char *label;
         uint8_t *byte;
     } fields[] = {
-        {f.txtStationID, "设备地址", &b.address}, {f.txtFunID, "功 能 码", &b.function},
-        {f.txtStartID, "超始地址", &b.start},     {withChannel ? f.txtChannel : nullptr, "通道号", &b.channel},
+        {f.txtStationID, "设备地址", &b.address},
+        {f.txtFunID, "功 能 码", &b.function},
+        {f.txtStartID, "超始地址", &b.start},
+        {withChannel ? f.txtChannel : nullptr, "通道号", &b.channel},
         {f.txtDataLength, "数据长度", &b.count},
     };
     for (const auto &field : fields) {
@@ -149,8 +163,10 @@ void AcquisitionController::clearGroup(int channel)
     const auto &boxes = m_session.form.txtValue[size_t(channel - 1)];
     const int s = std::min<int>(m_session.settings.sensorsPerChannel, int(boxes.size()));
     for (int i = 0; i < s; ++i) {
-        boxes[size_t(i)]->setPalette(m_red);
-        boxes[size_t(i)]->clear();
+        QLineEdit *box = boxes[size_t(i)];
+        if (box->palette().color(QPalette::Text) != kRed)
+            box->setPalette(m_red);
+        box->clear();
     }
 }
 
@@ -177,7 +193,8 @@ void AcquisitionController::ReadOneChannel()
     currentChannel = boxes->channel;
     clearGroup(currentChannel);
     s.bringToFront(Indicator::Image::Yellow);
-    const QByteArray frame = readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
+    const QByteArray frame =
+        readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
     const int w = s.FindSelectedClient();
     if (w >= 0)
         s.senddata(w, QString(), frame);
@@ -213,7 +230,8 @@ void AcquisitionController::ReadAllChannels()
         s.pendingCommand = 1;
         clearGroup(currentChannel);
         s.bringToFront(Indicator::Image::Yellow);
-        const QByteArray frame = readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
+        const QByteArray frame =
+            readFrame(boxes->address, boxes->function, currentChannel, boxes->start, boxes->count);
         // The socket found once stays chosen for the run when a later lookup finds none.
         const int found = s.matchSelectedClient();
         if (found >= 0)
@@ -243,7 +261,8 @@ void AcquisitionController::onTimer7()
 void AcquisitionController::startSingleCycle()
 {
     MainForm &f = m_session.form;
-    const auto ms = m_session.boxValue(f.txtTimerSet[0], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    const auto ms =
+        m_session.boxValue(f.txtTimerSet[0], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
     if (!ms)
         return;
     f.lblCounter->setText(QStringLiteral("1"));
@@ -259,7 +278,8 @@ void AcquisitionController::startSingleCycle()
 void AcquisitionController::startAllCycle()
 {
     MainForm &f = m_session.form;
-    const auto ms = m_session.boxValue(f.txtTimerSet[1], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    const auto ms =
+        m_session.boxValue(f.txtTimerSet[1], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
     if (!ms)
         return;
     f.Timer2->stop();
@@ -288,8 +308,13 @@ void AcquisitionController::writeGroup(int group, const QStringList &texts)
     const qsizetype count = std::min<qsizetype>(texts.size(), qsizetype(boxes.size()));
     for (qsizetype k = 0; k < count; ++k) {
         QLineEdit *box = boxes[size_t(k)];
-        box->setText(texts[k]);
-        box->setPalette(m_black);
+        if (box->text() != texts[k]) {
+            box->setText(texts[k]);
+            // A text wider than the box shows its sign and leading digits.
+            box->setCursorPosition(0);
+        }
+        if (box->palette().color(QPalette::Text) != kBlack)
+            box->setPalette(m_black);
     }
 }
 

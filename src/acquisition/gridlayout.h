@@ -18,13 +18,13 @@ inline constexpr float kBoxHeight = 270.0f;
 inline constexpr float kLabelSize = 255.0f;
 
 struct GridGeometry {
-    float groupHeight = 0;       // H, the height of every shown frame and of FrameShow(0)
-    std::vector<QRectF> frames;  // the shown frames, group 1 first, relative to Frame3
-    float frame0Width = 0;       // width of FrameShow(0) after the layout (the design width when none is shown)
-    int rows = 0;                // rows in use in a column
-    float rowPitch = 0;          // P
-    int columns = 1;             // M
-    float columnWidth = 0;       // K
+    float groupHeight = 0;      // H, the height of every shown frame and of FrameShow(0)
+    std::vector<QRectF> frames; // the shown frames, group 1 first, relative to Frame3
+    float frame0Width = 0; // width of FrameShow(0) after the layout (the design width when none is shown)
+    int rows = 0;          // rows in use in a column
+    float rowPitch = 0;    // P
+    int columns = 1;       // M
+    float columnWidth = 0; // K
 
     // Top left of box k and of label k, relative to the group frame.
     QPointF box(int k) const;

@@ -98,8 +98,8 @@ struct Bench {
         [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
         f.write(QStringLiteral("2,%1,%2,1\r\n").arg(channels).arg(sensors).toLatin1());
         f.close();
-        w = std::make_unique<MainWindow>(
-            MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        w = std::make_unique<MainWindow>(MainWindowOptions{
+            dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
         [&] { QVERIFY(w->session().server().listen(QStringLiteral("127.0.0.1"), 0)); }();
         module = std::make_unique<FakeModule>(w->session().server().serverPort());
         [&] { QTRY_COMPARE(w->form().List1->count(), 1); }();
@@ -109,7 +109,10 @@ struct Bench {
     MainForm &f() { return w->form(); }
     Session &s() { return w->session(); }
     QLineEdit *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
-    bool isRedEmpty(int group, int k) { return box(group, k)->text().isEmpty() && colour(group, k) == QColor(255, 0, 0); }
+    bool isRedEmpty(int group, int k)
+    {
+        return box(group, k)->text().isEmpty() && colour(group, k) == QColor(255, 0, 0);
+    }
     QColor colour(int group, int k) { return box(group, k)->palette().color(QPalette::Text); }
     // Every box of the group holds channel's readings in black.
     bool holds(int group, int channel)

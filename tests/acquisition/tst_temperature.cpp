@@ -17,8 +17,10 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::newRow("address 2, channel 1, two readings")
             << 2 << 3 << 1 << 1 << 2 << QByteArray::fromHex("02 03 01 01 00 02 94 04");
-        QTest::newRow("register 0, one reading") << 1 << 3 << 0 << 0 << 1 << QByteArray::fromHex("01 03 00 00 00 01 84 0A");
-        QTest::newRow("start in byte 3") << 0x11 << 3 << 0 << 0x6B << 3 << QByteArray::fromHex("11 03 00 6B 00 03 76 87");
+        QTest::newRow("register 0, one reading")
+            << 1 << 3 << 0 << 0 << 1 << QByteArray::fromHex("01 03 00 00 00 01 84 0A");
+        QTest::newRow("start in byte 3")
+            << 0x11 << 3 << 0 << 0x6B << 3 << QByteArray::fromHex("11 03 00 6B 00 03 76 87");
         QTest::newRow("wildcard address, channel 5, forty readings")
             << 250 << 3 << 5 << 1 << 40 << QByteArray::fromHex("FA 03 05 01 00 28 01 53");
     }
@@ -30,9 +32,10 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, count);
         QFETCH(QByteArray, frame);
-        QCOMPARE(readFrame(uint8_t(address), uint8_t(function), uint8_t(channel), uint8_t(start), uint8_t(count))
-                     .toHex(' '),
-                 frame.toHex(' '));
+        QCOMPARE(
+            readFrame(uint8_t(address), uint8_t(function), uint8_t(channel), uint8_t(start), uint8_t(count))
+                .toHex(' '),
+            frame.toHex(' '));
     }
 
     void words_data()
@@ -70,21 +73,23 @@ private slots:
         const QStringList none;
         QTest::newRow("exception reply of 5 bytes") << QByteArray::fromHex("02 83 02 C0 F1") << 160 << none;
         QTest::newRow("6 bytes") << QByteArray::fromHex("02 03 02 01 00 FD") << 160 << none;
-        QTest::newRow("7 bytes fill position 1") << QByteArray::fromHex("02 03 02 01 2C B8 09") << 160
-                                                << QStringList{"3.00"};
+        QTest::newRow("7 bytes fill position 1")
+            << QByteArray::fromHex("02 03 02 01 2C B8 09") << 160 << QStringList{"3.00"};
         QTest::newRow("8 bytes: the odd byte is no reading")
             << QByteArray::fromHex("02 03 04 01 2C 09 D0 FF") << 160 << QStringList{"3.00"};
         QTest::newRow("complete reply, both states")
             << QByteArray::fromHex("02 03 08 09 D0 BA D2 B4 92 FF FF 00 00") << 160
             << QStringList{"25.12", "未接", "未识", "0.00"};
         QTest::newRow("more readings than positions")
-            << QByteArray::fromHex("02 03 08 09 D0 BA D2 B4 92 FF FF 00 00") << 2 << QStringList{"25.12", "未接"};
+            << QByteArray::fromHex("02 03 08 09 D0 BA D2 B4 92 FF FF 00 00") << 2
+            << QStringList{"25.12", "未接"};
         QTest::newRow("no positions") << QByteArray::fromHex("02 03 02 01 2C B8 09") << 0 << none;
         QTest::newRow("negative maximum") << QByteArray::fromHex("02 03 02 01 2C B8 09") << -3 << none;
         // The first reply's CRC and the second reply's header are read as further words.
         QTest::newRow("two replies in one receive")
-            << QByteArray::fromHex("02 03 04 00 64 FF F6 11 22" "02 03 02 9C 41 33 44") << 160
-            << QStringList{"1.00", "-0.10", "43.86", "5.15", "6.68"};
+            << QByteArray::fromHex("02 03 04 00 64 FF F6 11 22"
+                                   "02 03 02 9C 41 33 44")
+            << 160 << QStringList{"1.00", "-0.10", "43.86", "5.15", "6.68"};
         QTest::newRow("second half of a split reply")
             << QByteArray::fromHex("FF F6 9C 40 00 05 AA BB") << 160 << QStringList{"163.84"};
         QTest::newRow("empty") << QByteArray() << 160 << none;

@@ -21,8 +21,8 @@ struct Window {
         [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
         f.write(QStringLiteral("1,%1,%2,1\r\n").arg(channels).arg(sensors).toLatin1());
         f.close();
-        w = std::make_unique<MainWindow>(
-            MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        w = std::make_unique<MainWindow>(MainWindowOptions{
+            dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
     }
     MainForm &form() { return w->form(); }
 };
@@ -111,8 +111,8 @@ private slots:
         QVERIFY(win.dialogs.messages.isEmpty());
         MainForm &f = win.form();
         const double ppt = pixelsPerTwip();
-        const GridGeometry g = layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), channels,
-                                          sensors);
+        const GridGeometry g =
+            layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), channels, sensors);
         win.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
         for (int i = 0; i < kGroupCount; ++i) {
@@ -123,8 +123,8 @@ private slots:
             QCOMPARE(frame->parentWidget(), f.Frame3);
             QCOMPARE(frame->isVisible(), i < channels);
             if (i < channels)
-                QCOMPARE(frame->geometry(), twRect(g.frames[size_t(i)].x(), 240, g.frames[size_t(i)].width(),
-                                                   g.groupHeight));
+                QCOMPARE(frame->geometry(),
+                         twRect(g.frames[size_t(i)].x(), 240, g.frames[size_t(i)].width(), g.groupHeight));
             // Every group holds its boxes, shown or not.
             QCOMPARE(int(f.txtValue[size_t(i)].size()), sensors);
             QCOMPARE(int(f.lblValue[size_t(i)].size()), sensors);
@@ -133,13 +133,19 @@ private slots:
                 QLabel *label = f.lblValue[size_t(i)][size_t(k)];
                 QCOMPARE(box->objectName(), QStringLiteral("txtValue%1_%2").arg(group).arg(k));
                 QCOMPARE(label->objectName(), QStringLiteral("lblValue%1_%2").arg(group).arg(k));
-                QCOMPARE(box->parentWidget(), frame);
+                QVERIFY(frame->isAncestorOf(box));
+                QVERIFY(frame->isAncestorOf(label));
                 QCOMPARE(frame->findChild<QLineEdit *>(box->objectName()), box);
                 QCOMPARE(box->accessibleName(), QStringLiteral("温度组%1 %2").arg(group).arg(k + 1));
                 QCOMPARE(box->text(), QStringLiteral("0"));
                 QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 0, 0));
-                QCOMPARE(box->geometry(), QRect(tw(g.box(k).x()), tw(g.box(k).y()), tw(500), tw(270)));
-                QCOMPARE(label->pos(), QPoint(tw(g.label(k).x()), tw(g.label(k).y())));
+                QCOMPARE(QRect(box->mapTo(frame, QPoint(0, 0)), box->size()),
+                         QRect(tw(g.box(k).x()), tw(g.box(k).y()), tw(500), tw(270)));
+                QCOMPARE(label->mapTo(frame, QPoint(0, 0)), QPoint(tw(g.label(k).x()), tw(g.label(k).y())));
+                // A reading with sign and two decimals is seen whole.
+                QVERIFY(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("-25.12")) <=
+                        box->width() - 4);
+                QVERIFY(box->isVisibleTo(win.w.get()) == (i < channels));
                 QCOMPARE(label->size(), QSize(tw(firstLabelWidth(group)), tw(255)));
                 QCOMPARE(box->isVisibleTo(frame), true);
                 QCOMPARE(label->isVisibleTo(frame), true);
@@ -157,8 +163,8 @@ private slots:
         QCOMPARE(f.txtValue[0].size(), size_t(1));
         const double ppt = pixelsPerTwip();
         const float H = float(f.Frame3->height() / ppt) - 350.0f;
-        QCOMPARE(f.txtValue[1][0]->pos(), QPoint(tw(320), tw(H)));
-        QCOMPARE(f.lblValue[1][0]->pos(), QPoint(tw(40), tw(H)));
+        QCOMPARE(f.txtValue[1][0]->mapTo(f.FrameShow[1], QPoint(0, 0)), QPoint(tw(320), tw(H)));
+        QCOMPARE(f.lblValue[1][0]->mapTo(f.FrameShow[1], QPoint(0, 0)), QPoint(tw(40), tw(H)));
     }
 };
 

@@ -1,0 +1,143 @@
+// Reads against the module simulator, end to end through the real server and send path.
+
+#include "app/mainwindow.h"
+#include "session/dialogs.h"
+#include "session/session.h"
+#include "sim/modulesimulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtWidgets>
+
+using namespace kx;
+
+namespace {
+
+struct Rig {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<sim::ModuleSimulator> module;
+    Rig(int channels, int sensors, const sim::SimConfig &base = {})
+    {
+        QFile f(dir.filePath(QStringLiteral("ModSet.set")));
+        [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
+        f.write(QStringLiteral("1,%1,%2,1\r\n").arg(channels).arg(sensors).toLatin1());
+        f.close();
+        w = std::make_unique<MainWindow>(MainWindowOptions{
+            dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        [&] { QVERIFY(w->session().server().listen(QStringLiteral("127.0.0.1"), 0)); }();
+        sim::SimConfig cfg = base;
+        cfg.address = 1;
+        cfg.channels = channels;
+        cfg.sensorsPerChannel = sensors;
+        module = std::make_unique<sim::ModuleSimulator>(cfg);
+        module->connectTo(QStringLiteral("127.0.0.1"), w->session().server().serverPort());
+        [&] { QTRY_COMPARE(w->form().List1->count(), 1); }();
+    }
+    MainForm &f() { return w->form(); }
+    QLineEdit *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
+    // What the simulator's formula gives for a position: 25 degrees, two per channel, a
+    // hundredth per position.
+    static QString simulated(int channel, int position)
+    {
+        return QString::number(25.0 + 2.0 * channel + position / 100.0, 'f', 2);
+    }
+    bool holds(int group, int channel)
+    {
+        for (size_t k = 0; k < f().txtValue[size_t(group - 1)].size(); ++k)
+            if (box(group, int(k))->text() != simulated(channel, int(k) + 1) ||
+                box(group, int(k))->palette().color(QPalette::Text) != QColor(0, 0, 0))
+                return false;
+        return true;
+    }
+    bool redAndEmpty(int group)
+    {
+        for (QLineEdit *b : f().txtValue[size_t(group - 1)])
+            if (!b->text().isEmpty() || b->palette().color(QPalette::Text) != QColor(255, 0, 0))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+class tst_AcquisitionE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void singleReadShowsTemperaturesAndStates()
+    {
+        sim::SimConfig cfg;
+        cfg.notConnected = {{2, 3}};
+        cfg.notRecognised = {{2, 6}};
+        Rig r(2, 8, cfg);
+        r.f().txtChannel->setText(QStringLiteral("2"));
+        r.f().cmdDoonce->click();
+        for (int k = 0; k < 8; ++k) {
+            const QString expected = k == 2   ? QStringLiteral("未接")
+                                     : k == 5 ? QStringLiteral("未识")
+                                              : Rig::simulated(2, k + 1);
+            QCOMPARE(r.box(2, k)->text(), expected);
+            QCOMPARE(r.box(2, k)->palette().color(QPalette::Text), QColor(0, 0, 0));
+        }
+        QCOMPARE(r.box(1, 0)->text(), QStringLiteral("0"));
+        QVERIFY(r.dialogs.messages.isEmpty());
+    }
+
+    void allChannelsFillEveryGroup()
+    {
+        Rig r(4, 35);
+        r.f().cmdOnceDo1->click();
+        for (int g = 1; g <= 4; ++g)
+            QVERIFY2(r.holds(g, g), qPrintable(QString::number(g)));
+        QCOMPARE(r.f().txtChannel->text(), QStringLiteral("4"));
+        QCOMPARE(r.box(5, 0)->text(), QStringLiteral("0"));
+    }
+
+    void lateReplyLandsInTheNextGroup()
+    {
+        // Half way into the next channel's 300 ms wait.
+        sim::SimConfig cfg;
+        cfg.replyDelayMs = 450;
+        Rig r(3, 5, cfg);
+        r.f().cmdOnceDo1->click();
+        QVERIFY(r.redAndEmpty(1));
+        QVERIFY(r.holds(2, 1));
+        // The last channel's reply comes after the run and lands in the last group.
+        QTRY_VERIFY(r.holds(3, 3));
+        QVERIFY(r.redAndEmpty(1));
+    }
+
+    void firstTickComesAfterAnInterval_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("box");
+        QTest::newRow("single channel") << "cmdOneM" << 0;
+        QTest::newRow("all channels") << "CmdReadDataCircle" << 1;
+    }
+    void firstTickComesAfterAnInterval()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, box);
+        Rig r(1, 4);
+        QTimer *timer = box == 0 ? r.f().Timer2 : r.f().Timer7;
+        r.f().txtTimerSet[size_t(box)]->setText(QStringLiteral("150"));
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QSignalSpy frames(r.module.get(), &sim::ModuleSimulator::frameReceived);
+        r.f().frmMain->findChild<QPushButton *>(button)->click();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 150);
+        // A read at the click would have sent and waited for its reply inside click().
+        QVERIFY(r.f().txtCommand->text().isEmpty());
+        QCOMPARE(frames.size(), 0);
+        QTRY_VERIFY(frames.size() >= 2);
+        QVERIFY(ticks.size() >= 1);
+        QTRY_VERIFY(r.holds(1, 1));
+        r.f().cmdStopOnce->click();
+        r.f().cmdStopCircle->click();
+        QVERIFY(!timer->isActive());
+    }
+};
+
+QTEST_MAIN(tst_AcquisitionE2E)
+#include "tst_acquisition_e2e.moc"

@@ -1,0 +1,246 @@
+#include "acquisition/acquisitioncontroller.h"
+#include "fakemodule.h"
+#include "protocol/codec.h"
+#include "session/indicator.h"
+
+using namespace kx;
+using namespace kx::test;
+
+class tst_Polling : public QObject {
+    Q_OBJECT
+private slots:
+    void allChannels()
+    {
+        Bench b(3, 6);
+        b.f().txtCommand->setText(QStringLiteral("old"));
+        b.f().txtState->setPlainText(QStringLiteral("old"));
+        b.f().cmdOnceDo1->click();
+        QCOMPARE(b.module->frames.size(), 3);
+        for (int c = 1; c <= 3; ++c) {
+            QCOMPARE(int(uint8_t(b.module->frames[c - 1][2])), c);
+            QVERIFY2(b.holds(c, c), qPrintable(QString::number(c)));
+        }
+        QVERIFY(b.untouched(4));
+        QCOMPARE(b.f().txtChannel->text(), QStringLiteral("3"));
+        QCOMPARE(b.f().txtCommand->text(), BuildFrameText(b.module->frames[2]));
+        QVERIFY(!b.f().txtState->toPlainText().contains(QStringLiteral("old")));
+
+        // A single read after the run reads the last channel.
+        b.module->frames.clear();
+        b.f().cmdDoonce->click();
+        QCOMPARE(b.module->frames.size(), 1);
+        QCOMPARE(int(b.module->frames[0][2]), 3);
+    }
+
+    void lateReplyLandsInTheNextGroup()
+    {
+        // Each reply comes only with the next frame, long after its channel's wait.
+        Bench b(3, 4);
+        b.module->answer = FakeModule::Answer::WithNextFrame;
+        b.f().cmdOnceDo1->click();
+        QCOMPARE(b.module->frames.size(), 3);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(b.isRedEmpty(1, k));
+        QVERIFY(b.holds(2, 1));
+        QVERIFY(b.holds(3, 2));
+        // The last reply, after the run, lands in the last group.
+        b.module->releaseHeld();
+        QTRY_VERIFY(b.holds(3, 3));
+        QVERIFY(b.holds(2, 1));
+    }
+
+    void lostSelectionKeepsTheRunsSocket()
+    {
+        Bench b(3, 2);
+        b.module->onFrame = [&](const QByteArray &frame) {
+            if (frame[2] == 1)
+                b.f().List1->currentItem()->setText(QStringLiteral("127.0.0.1:1"));
+        };
+        b.f().cmdOnceDo1->click();
+        QCOMPARE(b.module->frames.size(), 3);
+        QVERIFY(!b.f().txtState->toPlainText().contains(QStringLiteral("no select client")));
+        QVERIFY(b.holds(3, 3));
+
+        // A run that finds no socket at all sends nothing and says so for every channel.
+        b.module->frames.clear();
+        b.f().cmdOnceDo1->click();
+        QTest::qWait(50);
+        QVERIFY(b.module->frames.isEmpty());
+        QCOMPARE(b.f().txtState->toPlainText(), QStringLiteral("no select client\n").repeated(3));
+        QVERIFY(b.isRedEmpty(3, 1));
+    }
+
+    void noChannels()
+    {
+        Bench b(0, 4);
+        b.f().txtCommand->setText(QStringLiteral("old"));
+        b.f().txtState->setPlainText(QStringLiteral("old"));
+        b.f().txtChannel->setText(QStringLiteral("7"));
+        b.f().Timer2->start(60000);
+        b.f().cmdOnceDo1->click();
+        QTest::qWait(50);
+        QVERIFY(b.module->frames.isEmpty());
+        QVERIFY(b.f().txtCommand->text().isEmpty());
+        QVERIFY(b.f().txtState->toPlainText().isEmpty());
+        QVERIFY(!b.f().Timer2->isActive());
+        QCOMPARE(b.f().txtChannel->text(), QStringLiteral("7"));
+        QCOMPARE(b.s().pendingCommand, qint16(0));
+    }
+
+    void allChannelsIgnoresTheChannelBox()
+    {
+        Bench b(2, 2);
+        b.f().txtChannel->setText(QStringLiteral("abc"));
+        b.f().cmdOnceDo1->click();
+        QVERIFY(b.dialogs.messages.isEmpty());
+        QCOMPARE(b.module->frames.size(), 2);
+        QVERIFY(b.holds(2, 2));
+    }
+
+    void badBoxMidRunEndsIt()
+    {
+        Bench b(3, 2);
+        b.module->onFrame = [&](const QByteArray &frame) {
+            if (frame[2] == 2)
+                b.f().txtStationID->setText(QStringLiteral("300"));
+        };
+        b.f().Timer7->start(60000);
+        b.f().cmdOnceDo1->click();
+        QCOMPARE(b.module->frames.size(), 2);
+        QCOMPARE(b.dialogs.texts(), QStringList{QStringLiteral("请在“设备地址”中输入0到255之间的数字")});
+        QVERIFY(!b.f().Timer7->isActive());
+        QVERIFY(b.holds(2, 2));
+        QVERIFY(b.untouched(3));
+        QCOMPARE(b.f().txtChannel->text(), QStringLiteral("2"));
+    }
+
+    void cycles()
+    {
+        Bench b(1, 2);
+        b.f().txtTimerSet[0]->setText(QStringLiteral("40"));
+        b.f().Timer7->start(60000);
+        b.f().cmdOneM->click();
+        QCOMPARE(b.f().lblCounter->text(), QStringLiteral("1"));
+        QVERIFY(!b.f().Timer7->isActive());
+        QVERIFY(b.f().Timer2->isActive());
+        QCOMPARE(b.f().Timer2->interval(), 40);
+        // The first read comes with the first tick, not with the click.
+        QVERIFY(b.f().txtCommand->text().isEmpty());
+        QCOMPARE(b.s().pendingCommand, qint16(0));
+        QTRY_COMPARE(b.module->frames.size(), 2);
+        b.f().cmdStopOnce->click();
+        QVERIFY(!b.f().Timer2->isActive());
+
+        b.f().txtTimerSet[1]->setText(QStringLiteral("30.5"));
+        b.f().Timer2->start(60000);
+        b.f().cmdOneM->setEnabled(true);
+        b.f().CmdReadDataCircle->click();
+        QVERIFY(!b.f().Timer2->isActive());
+        QVERIFY(b.f().Timer7->isActive());
+        QCOMPARE(b.f().Timer7->interval(), 30);
+        QCOMPARE(b.f().lblCounter->text(), QStringLiteral("1"));
+        const auto before = b.module->frames.size();
+        QTRY_VERIFY(b.module->frames.size() >= before + 2);
+        b.f().cmdStopCircle->click();
+        QVERIFY(!b.f().Timer7->isActive());
+        QCOMPARE(b.f().Timer7->interval(), 0);
+    }
+
+    void intervals_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("single: 0 gives no ticks") << "cmdOneM"
+                                                  << "0" << true;
+        QTest::newRow("single: 65535") << "cmdOneM"
+                                       << "65535" << true;
+        QTest::newRow("single: 65536") << "cmdOneM"
+                                       << "65536" << false;
+        QTest::newRow("single: letters") << "cmdOneM"
+                                         << "1s" << false;
+        QTest::newRow("all: 0 gives no ticks") << "CmdReadDataCircle"
+                                               << "0" << true;
+        QTest::newRow("all: negative") << "CmdReadDataCircle"
+                                       << "-5" << false;
+        QTest::newRow("all: empty") << "CmdReadDataCircle"
+                                    << "" << false;
+    }
+    void intervals()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        Bench b(1, 2);
+        const bool single = button == QLatin1String("cmdOneM");
+        QTimer *own = single ? b.f().Timer2 : b.f().Timer7;
+        QTimer *other = single ? b.f().Timer7 : b.f().Timer2;
+        b.f().txtTimerSet[single ? 0 : 1]->setText(text);
+        other->start(60000);
+        b.f().frmMain->findChild<QPushButton *>(button)->click();
+        if (accepted) {
+            QVERIFY(b.dialogs.messages.isEmpty());
+            QCOMPARE(own->interval(), text.toInt());
+            QCOMPARE(own->isActive(), text.toInt() > 0);
+            QVERIFY(!other->isActive());
+        } else {
+            QCOMPARE(b.dialogs.texts(),
+                     QStringList{QStringLiteral("请在“定时时长(ms)”中输入0到65535之间的数字")});
+            QCOMPARE(b.dialogs.messages[0].title, QStringLiteral("软件提示"));
+            QVERIFY(!own->isActive());
+            QVERIFY(other->isActive());
+            QCOMPARE(b.f().lblCounter->text(), QStringLiteral("0"));
+        }
+    }
+
+    void tickDuringAReadIsSkipped_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("allChannelTick");
+        QTest::newRow("Timer7 tick in a single read") << "cmdDoonce" << true;
+        QTest::newRow("Timer2 tick in a single read") << "cmdDoonce" << false;
+        QTest::newRow("Timer2 tick in an all-channel run") << "cmdOnceDo1" << false;
+        QTest::newRow("Timer7 tick in an all-channel run") << "cmdOnceDo1" << true;
+    }
+    void tickDuringAReadIsSkipped()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, allChannelTick);
+        Bench b(2, 2);
+        AcquisitionController &a = b.w->acquisition();
+        QList<int> depths;
+        b.module->onFrame = [&](const QByteArray &) {
+            depths << a.readsInProgress();
+            if (allChannelTick)
+                a.onTimer7();
+            else
+                a.onTimer2();
+        };
+        b.f().frmMain->findChild<QPushButton *>(button)->click();
+        const int expected = button == QLatin1String("cmdDoonce") ? 1 : 2;
+        QCOMPARE(b.module->frames.size(), expected);
+        QCOMPARE(depths, QList<int>(expected, 1));
+        QVERIFY(b.dialogs.messages.isEmpty());
+        QCOMPARE(a.readsInProgress(), 0);
+        // Once the read is over a tick reads again.
+        b.module->onFrame = nullptr;
+        a.onTimer2();
+        QCOMPARE(b.module->frames.size(), expected + 1);
+    }
+
+    void failedSendInARunGoesOn()
+    {
+        Bench b(2, 2);
+        b.f().Timer7->start(60000);
+        b.module->socket.disconnectFromHost();
+        QTRY_VERIFY(!b.s().server().isOpen(0));
+        b.f().cmdOnceDo1->click();
+        QCOMPARE(b.dialogs.texts(), QStringList(2, QStringLiteral("设备已断开，请检查!")));
+        QVERIFY(!b.f().Timer7->isActive());
+        QCOMPARE(b.f().txtChannel->text(), QStringLiteral("2"));
+        QVERIFY(b.isRedEmpty(2, 1));
+    }
+};
+
+QTEST_MAIN(tst_Polling)
+#include "tst_polling.moc"
