@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -46,13 +47,21 @@ QStringList descriptorTargets()
     return list;
 }
 
+// Open descriptors, not counting the wake-up eventfds of Qt's painting thread pool: its threads
+// come and go by themselves (30 s idle), each with one eventfd.
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    int n = 0;
+    for (const QString &t : descriptorTargets())
+        n += t.endsWith(QLatin1String("anon_inode:[eventfd]")) ? 0 : 1;
+    return n;
 }
 
+// Resident memory once the allocator has handed back what it holds free, so that the figure
+// says what is still in use.
 double residentKiB()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -346,13 +355,20 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption shortRun(QStringLiteral("short"), QStringLiteral("A few seconds' version."));
     parser.addOption(shortRun);
+    const QCommandLineOption connectionsOption(QStringLiteral("connections"),
+                                               QStringLiteral("Connections of the churn (default 100000)."),
+                                               QStringLiteral("N"));
+    parser.addOption(connectionsOption);
     parser.addHelpOption();
     parser.process(app);
     const bool brief = parser.isSet(shortRun);
 
     Tool tool;
-    // Warm up: one poll and one connection, so lazily opened resources are counted before.
-    churn(tool, 4, 20, 10000);
+    const int modules = brief ? 20 : 200;
+    // Warm up every path with the full set of modules, so that what is built once (client
+    // slots, buffers, caches) is in place before the first count.
+    churn(tool, modules, modules * 5, 60000);
+    reconnectsInARow(tool, 10);
     misbehavingNeighbours(tool, 1);
     tool.restart();
     runUntil([] { return false; }, 300);
@@ -361,7 +377,10 @@ int main(int argc, char *argv[])
     const int fdBefore = openDescriptors();
     const double rssBefore = residentKiB();
 
-    churn(tool, brief ? 20 : 200, brief ? 2000 : 100000, brief ? 60000 : 600000);
+    const int connections = parser.isSet(connectionsOption) ? parser.value(connectionsOption).toInt()
+                            : brief                         ? 2000
+                                                            : 100000;
+    churn(tool, modules, connections, 600000);
     reconnectsInARow(tool, brief ? 110 : 1100);
     descriptorExhaustion(tool);
     misbehavingNeighbours(tool, brief ? 5 : 20);
@@ -369,6 +388,8 @@ int main(int argc, char *argv[])
     tool.restart();
     runUntil([] { return false; }, 300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A socket the peer has just closed may take a moment to be noticed.
+    runUntil([&] { return openDescriptors() <= fdBefore; }, 2000);
     const int fdAfter = openDescriptors();
     const double rssAfter = residentKiB();
     std::printf("descriptors: %d before, %d after; resident memory: %.0f KiB before, %.0f KiB after\n", fdBefore,
@@ -384,14 +405,15 @@ int main(int argc, char *argv[])
             if (comm.open(QIODevice::ReadOnly))
                 std::printf("  thread %s: %s", qPrintable(t), comm.readAll().constData());
         }
-        for (const char *table : {"/proc/self/net/tcp", "/proc/self/net/unix", "/proc/self/net/netlink"}) {
-            QFile f{QString::fromLatin1(table)};
+        const QDir net(QStringLiteral("/proc/self/net"));
+        for (const QString &table : net.entryList(QDir::Files)) {
+            QFile f{net.filePath(table)};
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             for (const QByteArray &line : f.readAll().split('\n'))
                 for (const QString &t : added)
                     if (t.startsWith(QLatin1String("socket:[")) && line.contains(t.mid(8).chopped(1).toLatin1()))
-                        std::printf("  %s: %s\n", table, line.constData());
+                        std::printf("  %s: %s\n", qPrintable(table), line.constData());
         }
     }
     check(fdAfter - fdBefore <= 0, "no descriptor stayed open");
