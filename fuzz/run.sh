@@ -10,7 +10,7 @@ source scripts/setup.sh
 kx_install_missing clang libclang-rt-14-dev
 kx_build fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=($(cd build-fuzz/fuzz && ls fuzz_* | grep -v '\.' ))
+[ ${#targets[@]} -gt 0 ] || targets=($(cd build-fuzz/fuzz && find . -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sort))
 mkdir -p fuzz/out/artifacts
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"

@@ -171,7 +171,7 @@ void churn(Tool &tool, int modules, int connections, int timeLimitMs)
         [&] {
             // The client list keeps an entry per accepted connection; the operator's stop
             // and start empties it now and then.
-            if (accepted - lastRestart >= 20000) {
+            if (accepted - lastRestart >= 2000) {
                 lastRestart = accepted;
                 tool.f().List1->clear();
             }

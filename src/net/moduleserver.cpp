@@ -202,8 +202,10 @@ void ModuleServer::attach(int slot, QTcpSocket *socket)
 {
     Slot &s = m_slots[size_t(slot)];
     if (s.socket) {
+        // Closed and silent: nothing of ours is inside its signals now, so it can go at once
+        // rather than pile up with its buffers until the loop comes round.
         s.socket->disconnect(this);
-        s.socket->deleteLater();
+        delete s.socket;
     }
     s.socket = socket;
     s.endpoint = endpointText(socket);
