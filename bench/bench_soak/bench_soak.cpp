@@ -9,6 +9,7 @@
 #include "protocol/codec.h"
 #include "session/dialogs.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 #include "sim/modulesimulator.h"
 
 #include <QApplication>
@@ -328,7 +329,7 @@ void misbehavingNeighbours(Tool &tool, int polls)
         f.cmdDoonce->click(); // waits for its reply inside
         bool own = !f.txtValue[0].empty();
         for (size_t k = 0; k < f.txtValue[0].size() && own; ++k) {
-            QLineEdit *box = f.txtValue[0][k];
+            kx::ValueBox *box = f.txtValue[0][k];
             own = box->text() == hundredths(polled.readingWord(1, int(k) + 1)) &&
                   box->palette().color(QPalette::Text) == QColor(0, 0, 0);
         }

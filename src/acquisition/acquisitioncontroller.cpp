@@ -3,6 +3,7 @@
 #include "acquisition/gridlayout.h"
 #include "protocol/temperature.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 #include "session/twips.h"
 
 #include <QGroupBox>
@@ -94,7 +95,7 @@ void AcquisitionController::buildValueGrid()
         cells->setGeometry(frame->rect());
         auto &boxes = f.txtValue[size_t(i)];
         auto &labels = f.lblValue[size_t(i)];
-        QLineEdit *box0 = boxes[0];
+        ValueBox *box0 = boxes[0];
         QLabel *label0 = labels[0];
         box0->move(tw(grid.box(0).x()), tw(grid.box(0).y()));
         label0->move(tw(grid.label(0).x()), tw(grid.label(0).y()));
@@ -118,11 +119,9 @@ void AcquisitionController::buildValueGrid()
         for (int k = 1; k < s; ++k) {
             const QPointF b = grid.box(k);
             // Font and colours come from the layer: nothing is copied per box.
-            auto *box = new QLineEdit(QStringLiteral("0"), cells);
+            auto *box = new ValueBox(QStringLiteral("0"), cells);
             box->setObjectName(boxPrefix + QString::number(k));
             box->setAccessibleName(accessiblePrefix + QString::number(k + 1));
-            box->setFrame(false);
-            box->setAutoFillBackground(true);
             box->setGeometry(tw(b.x()), tw(b.y()), boxW, boxH);
             box->show();
             boxes.push_back(box);
@@ -163,7 +162,7 @@ void AcquisitionController::clearGroup(int channel)
     const auto &boxes = m_session.form.txtValue[size_t(channel - 1)];
     const int s = std::min<int>(m_session.settings.sensorsPerChannel, int(boxes.size()));
     for (int i = 0; i < s; ++i) {
-        QLineEdit *box = boxes[size_t(i)];
+        ValueBox *box = boxes[size_t(i)];
         if (box->palette().color(QPalette::Text) != kRed)
             box->setPalette(m_red);
         box->clear();
@@ -307,12 +306,8 @@ void AcquisitionController::writeGroup(int group, const QStringList &texts)
     const auto &boxes = m_session.form.txtValue[size_t(group - 1)];
     const qsizetype count = std::min<qsizetype>(texts.size(), qsizetype(boxes.size()));
     for (qsizetype k = 0; k < count; ++k) {
-        QLineEdit *box = boxes[size_t(k)];
-        if (box->text() != texts[k]) {
-            box->setText(texts[k]);
-            // A text wider than the box shows its sign and leading digits.
-            box->setCursorPosition(0);
-        }
+        ValueBox *box = boxes[size_t(k)];
+        box->setText(texts[k]);
         if (box->palette().color(QPalette::Text) != kBlack)
             box->setPalette(m_black);
     }

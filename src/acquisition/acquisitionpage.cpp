@@ -4,6 +4,7 @@
 
 #include "session/mainform.h"
 #include "session/twips.h"
+#include "session/valuebox.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -105,14 +106,12 @@ QWidget *buildAcquisitionPage(MainForm &f)
         label->setGeometry(twRect(40, 360, firstLabelWidth(g), kLabelSize));
         f.lblValue[size_t(i)] = {label};
 
-        auto *box = new QLineEdit(QStringLiteral("0"), cells);
+        auto *box = new ValueBox(QStringLiteral("0"), cells);
         box->setObjectName(QStringLiteral("txtValue%1_0").arg(g));
         box->setAccessibleName(QStringLiteral("温度组%1 1").arg(g));
         box->setGeometry(twRect(320, 360, kBoxWidth, kBoxHeight));
         // A white cell without a border: the box is too narrow for a border and "-25.12".
         // It paints its whole rectangle, so nothing beneath it is painted again when it changes.
-        box->setFrame(false);
-        box->setAutoFillBackground(true);
         f.txtValue[size_t(i)] = {box};
     }
     return page;

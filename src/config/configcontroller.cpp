@@ -4,6 +4,7 @@
 #include "protocol/codec.h"
 #include "protocol/settingsformat.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ void ConfigController::changeAddress()
     MainForm &f = m_session.form;
     m_session.stopPolling();
     f.txtState->clear();
-    const std::vector<QLineEdit *> &group1 = f.txtValue[0];
+    const std::vector<ValueBox *> &group1 = f.txtValue[0];
     const size_t marked =
         std::min(group1.size(), size_t(std::max<int>(0, m_session.settings.sensorsPerChannel)));
     for (size_t k = 0; k < marked; ++k) {

@@ -1,6 +1,7 @@
 #include "serials/serialscontroller.h"
 
 #include "session/session.h"
+#include "session/valuebox.h"
 
 #include <QDir>
 #include <QLineEdit>

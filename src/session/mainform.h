@@ -22,6 +22,7 @@ class QWidget;
 namespace kx {
 
 class Indicator;
+class ValueBox;
 
 inline constexpr int kGroupCount = 10;
 
@@ -66,7 +67,7 @@ struct MainForm {
     QWidget *Frame3 = nullptr;
     std::array<QGroupBox *, kGroupCount> FrameShow{};
     // txtValue[g - 1][k] is box k of value group g; lblValue likewise.
-    std::array<std::vector<QLineEdit *>, kGroupCount> txtValue;
+    std::array<std::vector<ValueBox *>, kGroupCount> txtValue;
     std::array<std::vector<QLabel *>, kGroupCount> lblValue;
 
     // Page "传感器设置"

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 
 #include <QTest>
 #include <QtNetwork>
@@ -108,7 +109,7 @@ struct Bench {
     }
     MainForm &f() { return w->form(); }
     Session &s() { return w->session(); }
-    QLineEdit *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
+    ValueBox *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
     bool isRedEmpty(int group, int k)
     {
         return box(group, k)->text().isEmpty() && colour(group, k) == QColor(255, 0, 0);
@@ -126,7 +127,7 @@ struct Bench {
     }
     bool untouched(int group)
     {
-        for (QLineEdit *b : f().txtValue[size_t(group - 1)])
+        for (ValueBox *b : f().txtValue[size_t(group - 1)])
             if (b->text() != QStringLiteral("0") || b->palette().color(QPalette::Text) != QColor(0, 0, 0))
                 return false;
         return true;

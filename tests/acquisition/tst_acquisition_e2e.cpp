@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 #include "sim/modulesimulator.h"
 
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ struct Rig {
         [&] { QTRY_COMPARE(w->form().List1->count(), 1); }();
     }
     MainForm &f() { return w->form(); }
-    QLineEdit *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
+    ValueBox *box(int group, int k) { return f().txtValue[size_t(group - 1)][size_t(k)]; }
     // What the simulator's formula gives for a position: 25 degrees, two per channel, a
     // hundredth per position.
     static QString simulated(int channel, int position)
@@ -53,7 +54,7 @@ struct Rig {
     }
     bool redAndEmpty(int group)
     {
-        for (QLineEdit *b : f().txtValue[size_t(group - 1)])
+        for (ValueBox *b : f().txtValue[size_t(group - 1)])
             if (!b->text().isEmpty() || b->palette().color(QPalette::Text) != QColor(255, 0, 0))
                 return false;
         return true;

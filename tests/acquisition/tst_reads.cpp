@@ -63,7 +63,14 @@ private slots:
         b.f().cmdDoonce->click();
         b.module->send(QByteArray::fromHex("02 03 04 9C 41 00 05 00 00"));
         QTRY_COMPARE(b.box(1, 0)->text(), QStringLiteral("-255.35"));
-        QCOMPARE(b.box(1, 0)->cursorPosition(), 0);
+        // The box shows the start of its text: its first characters are painted in view.
+        QImage shot(b.box(1, 0)->size(), QImage::Format_ARGB32);
+        b.box(1, 0)->render(&shot);
+        bool inkNearLeft = false;
+        for (int y = 0; y < shot.height() && !inkNearLeft; ++y)
+            for (int x = 0; x < qMin(6, shot.width()) && !inkNearLeft; ++x)
+                inkNearLeft = qGray(shot.pixel(x, y)) < 128;
+        QVERIFY(inkNearLeft);
         QCOMPARE(b.box(1, 1)->text(), QStringLiteral("0.05"));
     }
 

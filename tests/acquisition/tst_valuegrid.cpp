@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 #include "session/twips.h"
 
 #include <QTest>
@@ -129,13 +130,13 @@ private slots:
             QCOMPARE(int(f.txtValue[size_t(i)].size()), sensors);
             QCOMPARE(int(f.lblValue[size_t(i)].size()), sensors);
             for (int k : {0, sensors / 2, sensors - 1}) {
-                QLineEdit *box = f.txtValue[size_t(i)][size_t(k)];
+                ValueBox *box = f.txtValue[size_t(i)][size_t(k)];
                 QLabel *label = f.lblValue[size_t(i)][size_t(k)];
                 QCOMPARE(box->objectName(), QStringLiteral("txtValue%1_%2").arg(group).arg(k));
                 QCOMPARE(label->objectName(), QStringLiteral("lblValue%1_%2").arg(group).arg(k));
                 QVERIFY(frame->isAncestorOf(box));
                 QVERIFY(frame->isAncestorOf(label));
-                QCOMPARE(frame->findChild<QLineEdit *>(box->objectName()), box);
+                QCOMPARE(frame->findChild<ValueBox *>(box->objectName()), box);
                 QCOMPARE(box->accessibleName(), QStringLiteral("温度组%1 %2").arg(group).arg(k + 1));
                 QCOMPARE(box->text(), QStringLiteral("0"));
                 QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 0, 0));

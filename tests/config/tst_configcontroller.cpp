@@ -4,6 +4,7 @@
 #include "session/dialogs.h"
 #include "session/indicator.h"
 #include "session/session.h"
+#include "session/valuebox.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -140,9 +141,9 @@ void tst_ConfigController::changeMarksGroupOneRed()
 {
     Rig rig("1,1,3,1\r\n");
     // Group 1 holds at least five boxes; only the first three (the sensors per channel) turn red.
-    std::vector<QLineEdit *> &group = rig.f().txtValue[0];
+    std::vector<ValueBox *> &group = rig.f().txtValue[0];
     while (group.size() < 5)
-        group.push_back(new QLineEdit(rig.f().Frame3));
+        group.push_back(new ValueBox(QString(), rig.f().Frame3));
     for (size_t k = 0; k < group.size(); ++k)
         group[k]->setText(QString::number(20.5 + double(k)));
     const QColor untouched = group[3]->palette().color(QPalette::Text);
