@@ -96,7 +96,7 @@ void AcquisitionController::buildValueGrid()
         auto &boxes = f.txtValue[size_t(i)];
         auto &labels = f.lblValue[size_t(i)];
         ValueBox *box0 = boxes[0];
-        QLabel *label0 = labels[0];
+        PositionLabel *label0 = labels[0];
         box0->move(tw(grid.box(0).x()), tw(grid.box(0).y()));
         label0->move(tw(grid.label(0).x()), tw(grid.label(0).y()));
         boxes.reserve(size_t(std::max(s, 1)));
@@ -109,7 +109,7 @@ void AcquisitionController::buildValueGrid()
         // covers the label, and a box that changes repaints nothing under it.
         for (int k = 1; k < s; ++k) {
             const QPointF l = grid.label(k);
-            auto *label = new QLabel(QString::number(k + 1), cells);
+            auto *label = new PositionLabel(QString::number(k + 1), cells);
             label->setObjectName(labelPrefix + QString::number(k));
             label->setGeometry(tw(l.x()), tw(l.y()), label0->width(), labelH);
             label->show();

@@ -101,7 +101,7 @@ QWidget *buildAcquisitionPage(MainForm &f)
         cells->setFont(cellFont);
         cells->setPalette(boxColours);
 
-        auto *label = new QLabel(g <= 2 ? QStringLiteral("1") : QStringLiteral("1#"), cells);
+        auto *label = new PositionLabel(g <= 2 ? QStringLiteral("1") : QStringLiteral("1#"), cells);
         label->setObjectName(QStringLiteral("lblValue%1_0").arg(g));
         label->setGeometry(twRect(40, 360, firstLabelWidth(g), kLabelSize));
         f.lblValue[size_t(i)] = {label};

@@ -23,6 +23,7 @@ namespace kx {
 
 class Indicator;
 class ValueBox;
+class PositionLabel;
 
 inline constexpr int kGroupCount = 10;
 
@@ -68,7 +69,7 @@ struct MainForm {
     std::array<QGroupBox *, kGroupCount> FrameShow{};
     // txtValue[g - 1][k] is box k of value group g; lblValue likewise.
     std::array<std::vector<ValueBox *>, kGroupCount> txtValue;
-    std::array<std::vector<QLabel *>, kGroupCount> lblValue;
+    std::array<std::vector<PositionLabel *>, kGroupCount> lblValue;
 
     // Page "传感器设置"
     QGroupBox *frmView = nullptr;

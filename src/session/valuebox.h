@@ -26,4 +26,19 @@ private:
     QString m_text;
 };
 
+// A position label of the grid ("1", "1#", "35"): text painted on the group's background.
+class PositionLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PositionLabel(const QString &text, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
 } // namespace kx

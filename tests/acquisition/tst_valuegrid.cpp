@@ -131,7 +131,7 @@ private slots:
             QCOMPARE(int(f.lblValue[size_t(i)].size()), sensors);
             for (int k : {0, sensors / 2, sensors - 1}) {
                 ValueBox *box = f.txtValue[size_t(i)][size_t(k)];
-                QLabel *label = f.lblValue[size_t(i)][size_t(k)];
+                PositionLabel *label = f.lblValue[size_t(i)][size_t(k)];
                 QCOMPARE(box->objectName(), QStringLiteral("txtValue%1_%2").arg(group).arg(k));
                 QCOMPARE(label->objectName(), QStringLiteral("lblValue%1_%2").arg(group).arg(k));
                 QVERIFY(frame->isAncestorOf(box));
