@@ -27,10 +27,10 @@ int StatusWindow::toDocument(int position) const
     // Every CR LF before the position counts one character less in the document; a position
     // between CR and LF maps to the start of the next line.
     const QString t = m_edit->document()->toPlainText();
-    int spec = 0;
+    int counted = 0;
     int doc = 0;
-    while (doc < t.size() && spec < position) {
-        spec += t[doc] == u'\n' ? 2 : 1;
+    while (doc < t.size() && counted < position) {
+        counted += t[doc] == u'\n' ? 2 : 1;
         ++doc;
     }
     return doc;
