@@ -134,6 +134,10 @@ void Session::appendState(const QString &text)
 
 void Session::senddata(int w, const QString &SendB, const QByteArray &Sbyte)
 {
+    // A command still in its steps when the window goes away sends nothing more and reports
+    // nothing: the sockets are closed on purpose.
+    if (m_shuttingDown)
+        return;
     bool ok;
     if (form.Check1->isChecked()) {
         const QByteArray buffer = Sbyte;

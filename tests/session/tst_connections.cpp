@@ -275,6 +275,17 @@ private slots:
         QVERIFY(!fx.f().Timer7->isActive());
     }
 
+    void nothingIsSentOrReportedOnceTheWindowGoesAway()
+    {
+        Fixture fx;
+        auto m = dial(fx.listen());
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        const int slot = fx.s().FindSelectedClient();
+        fx.window->close(); // a command still in its steps finds its sockets closed on purpose
+        fx.s().senddata(slot, QString(), QByteArray::fromHex("010300000001840A"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
     void selectionChecks()
     {
         Fixture fx;
