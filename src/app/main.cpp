@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kx90n"));
+    // The interface is Chinese; so are the toolkit's own words (file dialogs, standard buttons).
+    QTranslator toolkitWords;
+    if (toolkitWords.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitWords);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KX90N网络型多通道温度采集模块"));

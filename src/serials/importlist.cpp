@@ -27,7 +27,8 @@ void SerialsController::importList()
     const QString name =
         s.dialogs.openFileName({QStringLiteral("打开文件"),
                                 listDirectory(),
-                                {QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")},
+                                {{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("*.txt")},
+                                 {QStringLiteral("所有文件（*）"), QStringLiteral("*")}},
                                 false});
     if (name.isEmpty())
         return;

@@ -101,7 +101,7 @@ void SerialsController::saveSerials()
     if (!count)
         return;
     QString name = s.dialogs.saveFileName(
-        {QStringLiteral("另存为"), listDirectory(), {QStringLiteral("txt (*.txt)")}, true});
+        {QStringLiteral("另存为"), listDirectory(), {{QStringLiteral("txt"), QStringLiteral("*.txt")}}, true});
     if (name.isEmpty())
         return;
     if (!name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive))

@@ -27,13 +27,25 @@ MsgAnswer QtDialogs::message(const QString &title, const QString &text, MsgIcon 
     return cancel && box.clickedButton() == cancel ? MsgAnswer::Cancel : MsgAnswer::Ok;
 }
 
+namespace {
+// The captions stand as they are: the dialog shows no pattern list of its own behind them.
+void applyFilters(QFileDialog &dialog, const QList<NameFilter> &filters)
+{
+    QStringList qtFilters;
+    for (const NameFilter &f : filters)
+        qtFilters << f.caption + QStringLiteral(" (") + f.patterns + u')';
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(qtFilters);
+}
+} // namespace
+
 QString QtDialogs::openFileName(const FileDialogRequest &request)
 {
     QFileDialog dialog(m_parent, request.title, request.directory);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilters(request.filters);
+    applyFilters(dialog, request.filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -45,7 +57,7 @@ QString QtDialogs::saveFileName(const FileDialogRequest &request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setNameFilters(request.filters);
+    applyFilters(dialog, request.filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -17,10 +17,18 @@ enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgButtons { Ok, OkCancel };
 enum class MsgAnswer { Ok, Cancel };
 
+// One choice of a file dialog's type list: the caption the operator reads and the patterns it
+// shows ("所有文件（*）" showing "*").
+struct NameFilter {
+    QString caption;
+    QString patterns;
+    bool operator==(const NameFilter &) const = default;
+};
+
 struct FileDialogRequest {
     QString title;
     QString directory;
-    QStringList filters; // "序列号文件 (*.txt)", ...
+    QList<NameFilter> filters;
     bool confirmOverwrite = true;
 };
 

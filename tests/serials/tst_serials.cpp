@@ -566,7 +566,7 @@ private slots:
         const ScriptedDialogs::FileRequest &r = w.dialogs.fileRequests[0];
         QVERIFY(r.save);
         QCOMPARE(r.request.directory, w.file(QStringLiteral("txt")) + u'/');
-        QCOMPARE(r.request.filters, QStringList{QStringLiteral("txt (*.txt)")});
+        QCOMPARE(r.request.filters, (QList<NameFilter>{{QStringLiteral("txt"), QStringLiteral("*.txt")}}));
         QVERIFY(r.request.confirmOverwrite);
         QVERIFY(!QDir(w.file(QStringLiteral("txt"))).exists());
         QFile file(w.file(written));
@@ -693,8 +693,8 @@ private slots:
         QVERIFY(!w.dialogs.fileRequests[0].save);
         QCOMPARE(r.title, QStringLiteral("打开文件"));
         QCOMPARE(r.directory, w.file(QStringLiteral("txt")) + u'/');
-        QCOMPARE(r.filters,
-                 (QStringList{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("所有文件（*） (*)")}));
+        QCOMPARE(r.filters, (QList<NameFilter>{{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("*.txt")},
+                                               {QStringLiteral("所有文件（*）"), QStringLiteral("*")}}));
         const QString text = w.sn().text();
         w.f().cmdOpenFile->click(); // cancelled
         QCOMPARE(w.sn().text(), text);
