@@ -1,7 +1,7 @@
 // Every reply handler, driven through the dispatcher on a main window built offscreen. The
 // first byte picks the pending command, the rest is the reply.
 
-#include "app/mainwindow.h"
+#include "offscreenwindow.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 
@@ -13,34 +13,6 @@
 #include <memory>
 
 namespace {
-struct World {
-    QTemporaryDir dir;
-    kx::ScriptedDialogs dialogs;
-    std::unique_ptr<kx::MainWindow> window;
-};
-
-World &world()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_replies";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    static World *w = [] {
-        auto *w = new World;
-        QFile modSet(w->dir.filePath(QStringLiteral("ModSet.set")));
-        if (modSet.open(QIODevice::WriteOnly))
-            modSet.write("1,10,160,1\r\n");
-        modSet.close();
-        w->window = std::make_unique<kx::MainWindow>(
-            kx::MainWindowOptions{w->dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &w->dialogs});
-        return w;
-    }();
-    (void)app;
-    return *w;
-}
 
 // Every code the system sets, and one without a handler.
 constexpr int16_t kCodes[] = {0, 1, 2, 3, 6, 10, 15, 16};
@@ -48,7 +20,7 @@ constexpr int16_t kCodes[] = {0, 1, 2, 3, 6, 10, 15, 16};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    World &w = world();
+    fuzz::World &w = fuzz::world("1,10,160,1\r\n");
     if (size == 0)
         return 0;
     kx::Session &s = w.window->session();
