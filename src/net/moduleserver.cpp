@@ -144,13 +144,6 @@ quint64 ModuleServer::connectionId(int slot) const
     return m_slots[size_t(slot)].connectionId;
 }
 
-QTcpSocket *ModuleServer::socket(int slot) const
-{
-    if (slot < 0 || slot >= clientSlotCount())
-        return nullptr;
-    return m_slots[size_t(slot)].socket;
-}
-
 qint64 ModuleServer::send(int slot, const QByteArray &bytes)
 {
     if (!isOpen(slot))

@@ -41,7 +41,6 @@ public:
     // Bytes written, or -1 when the slot is not connected or the write fails.
     qint64 send(int slot, const QByteArray &bytes);
 
-    QTcpSocket *socket(int slot) const;
 
     // How long the server waits before accepting again after running out of descriptors.
     void setAcceptRetryInterval(int ms) { m_retry.setInterval(ms); }

@@ -81,8 +81,6 @@ public:
     void shutdown();
     bool isShuttingDown() const { return m_shuttingDown; }
 
-    // Sender check: the connection the pending command was last sent to.
-    quint64 lastSentConnection() const { return m_lastSentConnection; }
 
 signals:
     void replyHandled(qint16 code);
