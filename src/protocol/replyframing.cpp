@@ -175,6 +175,11 @@ ReplyFramer::Start ReplyFramer::startAt(qsizetype offset, int *length) const
         return available < rl.length + kLongestCrcCutReply ? Start::NeedMore : Start::Bad;
     }
     case ReplyLength::Rule::ByCrc: {
+        if (m_request.size() >= 6 && uint8_t(data[1]) != byteAt(m_request, 1)) {
+            const uint8_t address = byteAt(m_request, 0);
+            if (address != 250 && uint8_t(data[0]) != address)
+                return Start::NotAStart;
+        }
         const qsizetype n =
             shortestGoodPrefix(data, rl.length, std::min<qsizetype>(available, kLongestCrcCutReply));
         if (n > 0) {
@@ -238,6 +243,14 @@ QList<ReplyFramer::Piece> ReplyFramer::feed(const QByteArray &bytes)
             continue;
         }
         int good = 0;
+        if (s == Start::NotAStart) {
+            const qsizetype next = firstGoodStart(1, m_buffer.size(), &good);
+            const qsizetype cut = next > 0 ? next : m_buffer.size();
+            out.append({Piece::Kind::BadCrc, m_buffer.left(cut)});
+            m_discarded += quint64(cut);
+            m_buffer.remove(0, cut);
+            continue;
+        }
         const qsizetype next = firstGoodStart(1, s == Start::Bad ? length : m_buffer.size(), &good);
         if (s == Start::NeedMore) {
             // Still short: only a whole good reply further on shows the bytes before it are junk.

@@ -19,7 +19,9 @@
 // the module's word on its length, and a module may answer more channels than were asked.
 //
 // A reply whose function code is not the request's is cut by its own code where that code fixes a
-// length (03, 04 and 25 count their bytes, an exception is 5 bytes) and by the CRC otherwise.
+// length (03, 04 and 25 count their bytes, an exception is 5 bytes) and by the CRC otherwise; one
+// cut by the CRC must come from the address the request went to (a late answer of another
+// command of that module), or junk would pass for a reply once in a few thousand tries.
 
 #include <QByteArray>
 #include <QList>
@@ -91,7 +93,9 @@ public:
     quint64 discarded() const { return m_discarded; }
 
 private:
-    enum class Start { Good, Bad, NeedMore };
+    // NotAStart: bytes that cannot begin a reply to the request (another command's reply from
+    // another address); nothing is tried on them.
+    enum class Start { Good, Bad, NeedMore, NotAStart };
     Start startAt(qsizetype offset, int *length) const;
     qsizetype firstGoodStart(qsizetype from, qsizetype before, int *length) const;
 

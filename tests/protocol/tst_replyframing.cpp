@@ -133,6 +133,15 @@ private slots:
             << "whole:" + QString::fromLatin1(ack.toHex(' ')) +
                    " | whole:" + QString::fromLatin1(ack.toHex(' '));
         QTest::newRow("half only") << req << QList<QByteArray>{r1.left(5)} << QString();
+        // A late answer of another command of the module asked is a reply; the same bytes from
+        // another address are junk, however their CRC comes out.
+        const QByteArray lateAck = withCrc(hex("02 22 0C 28 03"));
+        QTest::newRow("late write ack of the module asked")
+            << req << QList<QByteArray>{lateAck} << "whole:" + QString::fromLatin1(lateAck.toHex(' '));
+        const QByteArray junk = withCrc(hex("07 55 01 05 06"));
+        QTest::newRow("junk whose CRC happens to match")
+            << req << QList<QByteArray>{junk + r1}
+            << "bad:" + QString::fromLatin1(junk.toHex(' ')) + " | " + w1;
         const QByteArray search = withCrc(hex("01 06 03 01 02 03"));
         QTest::newRow("search answering more channels than asked")
             << autoSearchFrame(1, 1, 1) << QList<QByteArray>{search.left(6), search.mid(6)}
