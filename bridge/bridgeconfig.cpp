@@ -269,6 +269,10 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
         {"qos", "0|1|2 (1)", "MQTT quality of service of every message."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
+        {"discovery", "true|false (false)",
+         "Home Assistant MQTT discovery: retained config messages that make every module and "
+         "channel appear as a device with sensors."},
+        {"discoveryPrefix", "TOPIC (homeassistant)", "Where discovery's config messages go."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
@@ -377,6 +381,13 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
         checkTopicPart(QStringLiteral("prefix"), c.prefix, false);
         c.qos = int(r.whole(QStringLiteral("qos"), c.qos, 0, 2));
         c.queueLimit = int(r.whole(QStringLiteral("queueLimit"), c.queueLimit, 1, 10000000));
+        const QString discovery = r.text(QStringLiteral("discovery"), QStringLiteral("false")).toLower();
+        if (discovery != QLatin1String("true") && discovery != QLatin1String("false"))
+            fault(QStringLiteral("discovery"),
+                  QStringLiteral("\"%1\" is neither true nor false").arg(discovery));
+        c.discovery = discovery == QLatin1String("true");
+        c.discoveryPrefix = r.text(QStringLiteral("discoveryPrefix"), c.discoveryPrefix);
+        checkTopicPart(QStringLiteral("discoveryPrefix"), c.discoveryPrefix, false);
 
         QHash<QString, QString> byName;
         settings.beginGroup(kNames);

@@ -48,6 +48,9 @@ struct BridgeConfig {
     QString prefix = QStringLiteral("kx90n");
     int qos = 1;
     int queueLimit = 100000;
+    // Home Assistant's MQTT discovery: config messages under discoveryPrefix when on.
+    bool discovery = false;
+    QString discoveryPrefix = QStringLiteral("homeassistant");
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;
