@@ -5,6 +5,9 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")"
+# Help prints and starts nothing, not even the set-up.
+./run.sh --help >/dev/null
+scripts/try.sh --help >/dev/null
 source scripts/setup.sh
 kx_install_missing
 kx_build default
