@@ -160,14 +160,16 @@ if root=${unpacked[kx90n-bridge]:-}; [ -n "$root" ]; then
         log=$work/bridge-$who
         mkdir -p "$log"
         chmod 777 "$log"
-        "${unshare[@]}" bash -s "$root" "$ini" "${sim:+$sim/usr/bin/kx90n-sim}" "$log" "$who" \
+        "${unshare[@]}" bash -s "$root" "$ini" "${sim:+$sim/usr/bin/kx90n-sim}" "$log" "$who" "$(id -u)" \
             >"$log/run.log" 2>&1 <<'EOF' || fail "kx90n-bridge as $who with /$ini: $(cat "$log/run.log")"
 set -eu
-root=$1 ini=$2 sim=$3 log=$4 who=$5
+root=$1 ini=$2 sim=$3 log=$4 who=$5 uid=$6
 ip link set lo up
 as=()
 [ "$who" = nobody ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 printf 'listener 1883\nallow_anonymous true\npersistence false\n' >"$log/mosquitto.conf"
+# Root of a user namespace cannot drop to the broker's own user, which is not mapped into it.
+[ "$uid" -eq 0 ] || echo 'user root' >>"$log/mosquitto.conf"
 mosquitto -c "$log/mosquitto.conf" >"$log/mosquitto.log" 2>&1 &
 broker=$!
 trap 'kill $broker ${sim_pid:-} ${bridge:-} 2>/dev/null || true' EXIT
