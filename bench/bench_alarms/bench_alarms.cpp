@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -44,12 +45,12 @@ int main()
 {
     QRandomGenerator random(42);
     const AlarmRules rules = AlarmRules::parse(AlarmRules::defaultText());
-    AlarmEngine engine(rules, SiteNames{},
-                       [](const ModuleId &, int, int position, qint64, qint64) -> std::optional<double> {
-                           if (position % 17 == 0)
-                               return std::nullopt; // gaps
-                           return 24.0;
-                       });
+    AlarmEngine engine(rules, SiteNames{}, [](const ModuleId &, int, qint64, qint64) {
+        std::vector<double> day(kSensors + 1, 24.0);
+        for (size_t p = 0; p < day.size(); p += 17)
+            day[p] = NAN; // gaps
+        return day;
+    });
     const ModuleId module{0x7F000001, 1};
 
     std::vector<QList<Reading>> replies;

@@ -24,12 +24,12 @@ struct AlarmEngine::Sensor {
     std::array<uint16_t, kSensorKinds> pending{}; // consecutive readings past each kind's limit
     uint8_t active = 0;                           // one bit per kind whose condition is active
     bool everRead = false;                        // a temperature came from it
-    double baseline = NAN;                        // the reading of about a day before
-    qint64 baselineAtMs = kNever;                 // when it was looked up
 };
 
 struct AlarmEngine::Channel {
-    std::vector<Sensor> sensors; // by position; 0 unused
+    std::vector<Sensor> sensors;   // by position; 0 unused
+    std::vector<double> dayBefore; // by position, NaN: none
+    qint64 dayBeforeAtMs = kNever; // when it was looked up
     AlarmLimits limits;
     quint64 generation = 0;
 };
@@ -108,10 +108,8 @@ void AlarmEngine::setHistory(HistoryLookup history)
 {
     m_history = std::move(history);
     for (const auto &m : std::as_const(m_modules)) {
-        for (auto &[number, c] : m->channels) {
-            for (Sensor &s : c.sensors)
-                s.baselineAtMs = kNever;
-        }
+        for (auto &[number, c] : m->channels)
+            c.dayBeforeAtMs = kNever;
     }
 }
 
@@ -325,6 +323,10 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
         if (p >= 1 && p <= kMaxPosition)
             suspect[size_t(p) / 64] |= uint64_t(1) << (p % 64);
     }
+    if (l.rise24h && m_history && (c.dayBeforeAtMs == kNever || now - c.dayBeforeAtMs >= kRiseRefreshMs)) {
+        c.dayBefore = m_history(id, channelNumber, now - kRiseSpanMs, kRiseToleranceMs);
+        c.dayBeforeAtMs = now;
+    }
     for (const Reading &r : readings) {
         const int p = r.position;
         if (p < 1 || p > kMaxPosition)
@@ -348,13 +350,9 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
                           l.delayReadings);
             std::optional<double> riseLimit;
             if (l.rise24h && m_history) {
-                if (s.baselineAtMs == kNever || now - s.baselineAtMs >= kRiseRefreshMs) {
-                    const auto b = m_history(id, channelNumber, p, now - kRiseSpanMs, kRiseToleranceMs);
-                    s.baseline = b ? *b : NAN;
-                    s.baselineAtMs = now;
-                }
-                if (!std::isnan(s.baseline))
-                    riseLimit = s.baseline + *l.rise24h;
+                const double before = size_t(p) < c.dayBefore.size() ? c.dayBefore[size_t(p)] : NAN;
+                if (!std::isnan(before))
+                    riseLimit = before + *l.rise24h;
                 else if (s.active & bitOf(AlarmKind::Rise24h))
                     break; // a gap in the history says nothing: the alarm stands until it is known again
             }

@@ -83,16 +83,18 @@ struct AlarmEvent {
 // "报警", "恢复", "确认", "搁置", "取消搁置".
 QString alarmEventTypeText(AlarmEvent::Type t);
 
-// The temperature of a sensor nearest to targetMs within toleranceMs either side, not suspect;
-// none where the history has a gap there.
-using HistoryLookup = std::function<std::optional<double>(const ModuleId &module, int channel, int position,
-                                                          qint64 targetMs, qint64 toleranceMs)>;
+// The temperatures of one channel's sensors nearest to targetMs within toleranceMs either side,
+// not suspect, by position (index 0 unused); NaN where the history has none in that window (a gap)
+// and for positions past the end. One query for a whole channel: it is asked for on the window
+// thread.
+using HistoryLookup = std::function<std::vector<double>(const ModuleId &module, int channel, qint64 targetMs,
+                                                        qint64 toleranceMs)>;
 
 class AlarmEngine {
 public:
     static constexpr qint64 kRiseSpanMs = 24 * 3600 * 1000LL;
     static constexpr qint64 kRiseToleranceMs = 3600 * 1000LL;
-    // How long a looked-up reading of a day before is used before it is looked up again.
+    // How long the readings of a day before are used before they are looked up again.
     static constexpr qint64 kRiseRefreshMs = 10 * 60 * 1000LL;
     // Raises within this time of a group's first raise join that group: one notification.
     static constexpr qint64 kGroupWindowMs = 5000;

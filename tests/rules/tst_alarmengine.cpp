@@ -63,11 +63,16 @@ Reading state(int position, Reading::State s)
     return r;
 }
 
-// A day of one sensor's readings, as the history keeps them: the nearest to the target within
-// the tolerance, none across a gap.
+// A day of the readings of position 1, as the history keeps them: the nearest to the target
+// within the tolerance, none across a gap.
 struct DayBefore {
     QMap<qint64, double> readings; // ms -> °C
     int lookups = 0;
+    std::vector<double> channel(qint64 target, qint64 tolerance)
+    {
+        const auto n = nearest(target, tolerance);
+        return {NAN, n ? *n : NAN};
+    }
     std::optional<double> nearest(qint64 target, qint64 tolerance)
     {
         ++lookups;
@@ -255,8 +260,8 @@ private slots:
             history.readings.insert(at(-historyHours[i] * 3600), historyValues[i]);
         AlarmEngine engine(rules(QStringLiteral("[default]\nhigh=off\nhighHigh=off\nrise24h=3\ndeadband=0.5\n"
                                                 "delayReadings=2\n")),
-                           SiteNames{}, [&](const ModuleId &, int, int, qint64 target, qint64 tolerance) {
-                               return history.nearest(target, tolerance);
+                           SiteNames{}, [&](const ModuleId &, int, qint64 target, qint64 tolerance) {
+                               return history.channel(target, tolerance);
                            });
         QStringList got;
         for (qsizetype i = 0; i < readings.size(); ++i) {
@@ -267,7 +272,7 @@ private slots:
         QCOMPARE(got, expected);
     }
 
-    // The reading of a day before is looked up once per sensor and again only after ten
+    // The readings of a day before are looked up once per channel and again only after ten
     // minutes: a reply of 160 readings must not cost 160 queries of the store every time.
     // Across a gap the standing alarm is kept, not cleared for want of a yardstick.
     void riseLookupsAndGaps()
@@ -276,8 +281,8 @@ private slots:
         history.readings.insert(at(-24 * 3600), 20);
         AlarmEngine engine(
             rules(QStringLiteral("[default]\nhigh=off\nhighHigh=off\nrise24h=3\ndelayReadings=1\n")),
-            SiteNames{}, [&](const ModuleId &, int, int, qint64 target, qint64 tolerance) {
-                return history.nearest(target, tolerance);
+            SiteNames{}, [&](const ModuleId &, int, qint64 target, qint64 tolerance) {
+                return history.channel(target, tolerance);
             });
         QCOMPARE(engine.evaluateReply(kModule, 1, at(0), {temperature(1, 24)}).size(), 1);
         for (int s = 10; s < 600; s += 10)

@@ -3,6 +3,7 @@
 
 #include "rules/alarmrules.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +192,56 @@ private slots:
         QVERIFY(!AlarmRules::load(link, nullptr, &error));
         QVERIFY(error.contains(link));
         QVERIFY(AlarmRules::load(link, nullptr, &error, true));
+    }
+
+    // Made-up files from the file's own pieces: every problem names a line of the file, and the
+    // limits read are always within what the keys allow.
+    void madeUpFiles()
+    {
+        const QStringList pieces{"[default]",
+                                 "[module 3号仓]",
+                                 "[module 3号仓 channel 2]",
+                                 "[module  channel ]",
+                                 "[module 192.168.1.20-1 channel 300]",
+                                 "[",
+                                 "]",
+                                 "high=30",
+                                 "high=-300",
+                                 "highHigh=1e308",
+                                 "rise24h=nan",
+                                 "deadband=inf",
+                                 "delayReadings=99999",
+                                 "delayReadings=0x10",
+                                 "commLossMinutes=-1",
+                                 "sensorLost=",
+                                 "=",
+                                 "#",
+                                 " ",
+                                 "\r"};
+        QRandomGenerator random(11);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int n = int(random.bounded(30));
+            for (int i = 0; i < n; ++i) {
+                text += pieces[random.bounded(int(pieces.size()))];
+                if (random.bounded(3) == 0)
+                    text += u'\n';
+            }
+            QList<FileProblem> problems;
+            const AlarmRules r = AlarmRules::parse(text, &problems);
+            const int lines = int(iniTextLines(text).size());
+            for (const FileProblem &p : problems)
+                QVERIFY2(p.line >= 1 && p.line <= lines, qPrintable(text));
+            for (int channel : {1, 2}) {
+                const AlarmLimits l = r.limitsFor(QStringLiteral("3号仓"), kSilo3, channel);
+                QVERIFY(!l.high || (*l.high >= -100 && *l.high <= 1000));
+                QVERIFY(!l.highHigh || std::isfinite(*l.highHigh));
+                QVERIFY(!l.rise24h || *l.rise24h > 0);
+                QVERIFY(l.deadband >= 0 && l.deadband <= 100);
+                QVERIFY(l.delayReadings >= 1 && l.delayReadings <= 1000);
+                QVERIFY(!l.commLossMinutes || *l.commLossMinutes >= 1);
+            }
+        }
     }
 
     void texts()

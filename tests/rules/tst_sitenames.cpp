@@ -3,6 +3,7 @@
 #include "rules/sitenames.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -248,6 +249,63 @@ private slots:
         QCOMPARE(n.moduleName(module("10.0.0.2-5")), QStringLiteral("B"));
         QCOMPARE(n.moduleName(module("10.0.0.2-6")), QStringLiteral("IP"));
         QCOMPARE(n.moduleName(module("10.0.0.3-1")), QStringLiteral("C"));
+    }
+
+    // Files edited by hand can hold anything. Made-up files from the file's own pieces, cut and
+    // shuffled: every problem names a line of the file, and an edit then a second reading of
+    // what is written finds the same names.
+    void madeUpFiles()
+    {
+        const QStringList pieces{"[module 10.0.0.1-1]",
+                                 "[module 10.0.0.1]",
+                                 "[module address 3]",
+                                 "[default]",
+                                 "[module",
+                                 "]",
+                                 "[",
+                                 "name=甲",
+                                 "name=",
+                                 "channel 1=缆",
+                                 "channel 10=十",
+                                 "position 160=底",
+                                 "channel 2 position 3=中",
+                                 "=x",
+                                 "#",
+                                 ";",
+                                 " ",
+                                 "\r",
+                                 "\t",
+                                 "\x01",
+                                 "\xEF\xBB\xBF",
+                                 "ü",
+                                 "channel",
+                                 "position 0=a",
+                                 "3#仓"};
+        QRandomGenerator random(7);
+        const ModuleId probe[] = {module("10.0.0.1-1"), module("10.0.0.1-3"), module("10.0.0.9-3")};
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int n = int(random.bounded(30));
+            for (int i = 0; i < n; ++i) {
+                text += pieces[random.bounded(int(pieces.size()))];
+                if (random.bounded(3) == 0)
+                    text += u'\n';
+            }
+            QList<FileProblem> problems;
+            SiteNames names = SiteNames::parse(text, &problems);
+            const int lines = int(iniTextLines(text).size());
+            for (const FileProblem &p : problems)
+                QVERIFY2(p.line >= 1 && p.line <= lines, qPrintable(text));
+            names.setChannelName(ModuleSelector::of(probe[0]), 4, QStringLiteral("新缆"));
+            const SiteNames again = SiteNames::parse(names.text());
+            for (const ModuleId &m : probe) {
+                QCOMPARE(again.moduleName(m), names.moduleName(m));
+                for (int c : {1, 2, 4, 10})
+                    QCOMPARE(again.channelName(m, c), names.channelName(m, c));
+                QCOMPARE(again.positionName(m, 2, 3), names.positionName(m, 2, 3));
+                QCOMPARE(again.positionName(m, 1, 160), names.positionName(m, 1, 160));
+            }
+        }
     }
 };
 
