@@ -78,6 +78,16 @@ QString alarmEventTypeText(AlarmEvent::Type t)
     return {};
 }
 
+QString alarmTooltipText(const QList<AlarmKind> &kinds)
+{
+    if (kinds.isEmpty())
+        return {};
+    QStringList texts;
+    for (AlarmKind k : kinds)
+        texts << alarmKindText(k);
+    return QStringLiteral("报警：") + texts.join(u'、');
+}
+
 size_t qHash(const AlarmKey &k, size_t seed)
 {
     return qHashMulti(seed, k.module.ipv4, k.module.address, k.channel, k.position, int(k.kind));
@@ -482,6 +492,31 @@ QList<Alarm> AlarmEngine::alarms() const
     std::sort(out.begin(), out.end(), [](const Alarm &a, const Alarm &b) {
         return a.raisedMs != b.raisedMs ? a.raisedMs > b.raisedMs : a.id > b.id;
     });
+    return out;
+}
+
+int AlarmEngine::countOf(const ModuleId &module) const
+{
+    int n = 0;
+    for (const Alarm &a : m_alarms)
+        n += a.key.module == module;
+    return n;
+}
+
+QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNumber, int position) const
+{
+    QList<AlarmKind> out;
+    const auto m = m_modules.constFind(module);
+    if (m == m_modules.constEnd())
+        return out;
+    const auto c = (*m)->channels.find(channelNumber);
+    if (c == (*m)->channels.end() || position < 1 || size_t(position) >= c->second.sensors.size())
+        return out;
+    const uint8_t active = c->second.sensors[size_t(position)].active;
+    for (int k = 0; k < kSensorKinds; ++k) {
+        if (active & bitOf(AlarmKind(k)))
+            out << AlarmKind(k);
+    }
     return out;
 }
 

@@ -82,6 +82,8 @@ struct AlarmEvent {
 };
 // "报警", "恢复", "确认", "搁置", "取消搁置".
 QString alarmEventTypeText(AlarmEvent::Type t);
+// "报警：高温、超高温", or empty for none.
+QString alarmTooltipText(const QList<AlarmKind> &kinds);
 
 // The temperatures of one channel's sensors nearest to targetMs within toleranceMs either side,
 // not suspect, by position (index 0 unused); NaN where the history has none in that window (a gap)
@@ -135,6 +137,10 @@ public:
     int unacknowledgedCount() const;
     // Not Normal.
     int count() const { return int(m_alarms.size()); }
+    // Not Normal, of one module (CommLoss included): the overview's count.
+    int countOf(const ModuleId &module) const;
+    // The kinds whose condition stands at one position, High first: for the value box's tooltip.
+    QList<AlarmKind> conditionsAt(const ModuleId &module, int channel, int position) const;
     // The engine's time: the latest time it was given; it never goes back.
     qint64 now() const { return m_nowMs; }
 

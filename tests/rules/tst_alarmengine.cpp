@@ -487,6 +487,27 @@ private slots:
         QVERIFY(std::isnan(e[0].alarm.value));
     }
 
+    // What a value box's tooltip and the overview's count read.
+    void perSensorAndModule()
+    {
+        AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
+        const ModuleId other{0xC0A80115, 1};
+        engine.evaluateReply(kModule, 2, at(0), {temperature(1, 46), temperature(2, 36), temperature(3, 20)});
+        engine.evaluateReply(other, 2, at(0), {temperature(3, 36)});
+        QCOMPARE(engine.conditionsAt(kModule, 2, 1),
+                 (QList<AlarmKind>{AlarmKind::High, AlarmKind::HighHigh}));
+        QCOMPARE(alarmTooltipText(engine.conditionsAt(kModule, 2, 1)), QStringLiteral("报警：高温、超高温"));
+        QCOMPARE(engine.conditionsAt(kModule, 2, 3), QList<AlarmKind>{});
+        QCOMPARE(alarmTooltipText({}), QString());
+        QCOMPARE(engine.conditionsAt(kModule, 7, 1), QList<AlarmKind>{});
+        QCOMPARE(engine.countOf(kModule), 3);
+        QCOMPARE(engine.countOf(other), 1);
+        // Cleared but not acknowledged: still listed, no longer in the tooltip.
+        engine.evaluateReply(kModule, 2, at(10), {temperature(1, 20)});
+        QCOMPARE(engine.conditionsAt(kModule, 2, 1), QList<AlarmKind>{});
+        QCOMPARE(engine.countOf(kModule), 3);
+    }
+
     void newestFirst()
     {
         AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
