@@ -39,6 +39,23 @@ QString csvText(const QString &text)
 
 } // namespace
 
+QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &module, const QList<int> &channels,
+                                const QList<int> &positions)
+{
+    QMap<int, QString> places;
+    if (channels.isEmpty())
+        return places;
+    const ModuleId id{module.ipv4, module.address};
+    for (int p : positions) {
+        const QString first = names.positionName(id, channels.constFirst(), p);
+        const bool alike = std::all_of(channels.begin(), channels.end(),
+                                       [&](int c) { return names.positionName(id, c, p) == first; });
+        if (alike && !first.isEmpty())
+            places.insert(p, first);
+    }
+    return places;
+}
+
 QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &places)
 {
     QStringList fields{QStringLiteral("时间"), QStringLiteral("时区"), QStringLiteral("模块地址"),

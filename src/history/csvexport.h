@@ -5,6 +5,7 @@
 // Long form: one line per reading. Wide form: one line per read of a channel, a column per position.
 
 #include "history/historystore.h"
+#include "rules/sitenames.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,6 +32,12 @@ struct CsvOptions {
     // Places of positions ("第5层"), shown beside their numbers in the wide form's header.
     QMap<int, QString> places;
 };
+
+// The places of positions the names file gives alike on every one of `channels`: the wide
+// form has one header for all the channels it holds. A position labelled differently on two of
+// them gets no place.
+QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &module, const QList<int> &channels,
+                                const QList<int> &positions);
 
 // The wide form's header for these positions, and one read's line: the readings of one channel
 // at one time, in position order.
