@@ -467,6 +467,10 @@ QByteArray reportJson(const CheckRun &run)
                 o[QStringLiteral("suspect")] = ch.suspicious.value(r.position);
             readings.append(o);
         }
+        QJsonObject places;
+        const QMap<int, QString> channelPlaces = run.places.value(s.channel);
+        for (auto it = channelPlaces.begin(); it != channelPlaces.end(); ++it)
+            places[QString::number(it.key())] = it.value();
         QJsonObject c{
             {QStringLiteral("channel"), s.channel},
             {QStringLiteral("expected"), s.expected},
@@ -493,6 +497,7 @@ QByteArray reportJson(const CheckRun &run)
                                                   {QStringLiteral("read"), ch.readTries}}},
             {QStringLiteral("verdict"), s.passed() ? QStringLiteral("pass") : QStringLiteral("fail")},
             {QStringLiteral("cable"), run.signOff.cables.value(s.channel)},
+            {QStringLiteral("places"), places},
             {QStringLiteral("problem"), s.problem()},
             {QStringLiteral("problems"), QJsonArray::fromStringList(s.problems)},
             {QStringLiteral("serials"), serials},

@@ -93,6 +93,8 @@ struct CheckRun {
     QList<ChannelCheck> channels; // channels 1..channelCount
     std::optional<FileComparison> comparison;
     SignOff signOff;
+    // channel -> position -> its place ("第5层"), from the names file
+    QMap<int, QMap<int, QString>> places;
 
     QString ip() const { return endpoint.section(u':', 0, 0); }
 };

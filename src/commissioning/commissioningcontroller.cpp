@@ -1,5 +1,7 @@
 #include "commissioning/commissioningcontroller.h"
 
+#include "rules/sitenames.h"
+
 #include "acquisition/acquisitioncontroller.h"
 #include "commissioning/commissioningpage.h"
 #include "commissioning/report.h"
@@ -9,6 +11,7 @@
 #include "protocol/serialframes.h"
 #include "protocol/settingsformat.h"
 #include "protocol/temperature.h"
+#include "rules/sitenames.h"
 #include "session/session.h"
 #include "session/setupsettings.h"
 
@@ -104,6 +107,27 @@ void CommissioningController::offerNames(const QString &site, const QString &bin
     offer(m_form.txtSignCables, cableNamesText(cables));
 }
 
+void CommissioningController::takeNames(CheckRun &run)
+{
+    if (!run.address)
+        return;
+    // A names file that cannot be read names nothing; the operator types what the report needs.
+    const auto names = SiteNames::load(QDir(m_session.settingsDir).filePath(kNamesFile));
+    if (!names || names->isEmpty())
+        return;
+    const ModuleId id{m_ipv4, *run.address};
+    QMap<int, QString> cables;
+    for (const ChannelCheck &ch : run.channels) {
+        if (const QString cable = names->channelName(id, ch.channel); !cable.isEmpty())
+            cables.insert(ch.channel, cable);
+        const qsizetype n = std::max<qsizetype>(run.sensorsPerChannel, ch.serials.size());
+        for (int p = 1; p <= n; ++p)
+            if (const QString place = names->positionName(id, ch.channel, p); !place.isEmpty())
+                run.places[ch.channel].insert(p, place);
+    }
+    offerNames({}, names->moduleName(id), cables);
+}
+
 SignOff CommissioningController::signOff() const
 {
     SignOff s;
@@ -192,6 +216,7 @@ void CommissioningController::startCheck()
     if (s.isShuttingDown())
         return;
     run.endedMs = nowMs();
+    takeNames(run);
     m_lastRun = run;
     setRunning(false);
     m_form.lblCheckStep->setText(QStringLiteral("检查%1").arg(endText(run.end)));

@@ -61,6 +61,9 @@ public:
     const std::optional<CheckRun> &lastRun() const { return m_lastRun; }
 
 private:
+    // The names file's name of the checked module and its channels fill the empty sign-off
+    // boxes; its places go beside the position numbers of the report.
+    void takeNames(CheckRun &run);
     struct StepResult {
         bool goOn = true;
         CheckRun::End end = CheckRun::End::Completed;

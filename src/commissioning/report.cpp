@@ -254,7 +254,11 @@ QString reportHtml(const CheckRun &run)
                 bad = bad || ch.readings[i].state != Reading::State::Temperature;
             }
             const QString note = ch.suspicious.value(p);
-            h += row({QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')), serial, verdict, reading, note},
+            // The place beside the number: "05 第5层".
+            QString position = QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'));
+            if (const QString place = run.places.value(s.channel).value(p); !place.isEmpty())
+                position += u' ' + place;
+            h += row({position, serial, verdict, reading, note},
                      false, bad || !note.isEmpty());
         }
         h += QStringLiteral("</table>");

@@ -314,6 +314,43 @@ private slots:
     }
 
     // A jump is measured from the sensor's reading shortly before, the grid's reads included.
+    // The names file names the checked module: its name and its cables fill the empty boxes, a
+    // box the operator typed in stays, and its places stand beside the position numbers.
+    void namesFileNamesTheCheck()
+    {
+        Window w;
+        QFile names(w.file(QStringLiteral("names.ini")));
+        QVERIFY(names.open(QIODevice::WriteOnly));
+        names.write("[default]\nposition 5=第5层\n"
+                    "[module 127.0.0.1-7]\nname=7号仓\nchannel 2=东2缆\nchannel 1 position 5=2.5m\n"
+                    "[module 127.0.0.1-8]\nname=别的仓\n");
+        names.close();
+        w.c().txtSignCables->setText(QStringLiteral("北缆"));
+        sim::ModuleSimulator module(faultyModule());
+        QVERIFY(w.dial(module));
+        QVERIFY(w.run(module));
+        QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("7号仓"));
+        QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("北缆"));
+        QCOMPARE(w.check().lastRun()->places.value(1).value(5), QStringLiteral("2.5m"));
+        QCOMPARE(w.check().lastRun()->places.value(3).value(5), QStringLiteral("第5层"));
+
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("named.pdf")));
+        w.c().cmdExportReport->click();
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"),
+                                                                w.file(QStringLiteral("named.pdf")),
+                                                                QStringLiteral("-")})
+                                 .normalized(QString::NormalizationForm_KC);
+        for (const QString &t : {QStringLiteral("7号仓"), QStringLiteral("通道1 北缆 序列号与读数"),
+                                 QStringLiteral("05 2.5m"), QStringLiteral("05 第5层")})
+            QVERIFY2(text.contains(t.normalized(QString::NormalizationForm_KC)),
+                     qPrintable(t + QStringLiteral(" not in:\n") + text));
+        const QJsonObject report =
+            QJsonDocument::fromJson(fileBytes(w.file(QStringLiteral("named.json")))).object();
+        QCOMPARE(report.value("channels").toArray()[0].toObject().value("places").toObject(),
+                 (QJsonObject{{"5", "2.5m"}}));
+    }
+
     void jumpFromTheGridsReading()
     {
         Window w;
