@@ -53,6 +53,8 @@ CheckRun baseRun(int channels, int sensors)
         }
         run.channels << ch;
         run.signOff.cables.insert(c, QStringLiteral("东%1缆").arg(c));
+        for (int p = 1; p <= sensors; ++p)
+            run.places[c].insert(p, QStringLiteral("%1.%2m").arg((p - 1) / 2).arg((p - 1) % 2 * 5));
     }
     return run;
 }
