@@ -2,7 +2,6 @@
 
 #include "protocol/settingsformat.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -255,16 +254,10 @@ std::optional<AlarmRules> AlarmRules::load(const QString &path, QList<FileProble
 {
     if (problems)
         problems->clear();
-    const BoundedRead read =
-        readBoundedFile(path, kSettingsFileMaxBytes, followLinks ? LinkPolicy::Follow : LinkPolicy::Refuse);
-    if (read.status == BoundedRead::Status::Missing && !QFileInfo(path).isSymLink())
-        return AlarmRules{};
-    if (read.status != BoundedRead::Status::Ok) {
-        if (error)
-            *error = QStringLiteral("%1：%2").arg(path, read.error);
+    const std::optional<QString> text = readIniFile(path, followLinks, error);
+    if (!text)
         return std::nullopt;
-    }
-    return parse(decodeSettingsText(read.bytes), problems);
+    return parse(*text, problems);
 }
 
 QString AlarmRules::defaultText()

@@ -1,5 +1,9 @@
 #include "rules/inifile.h"
 
+#include "protocol/settingsformat.h"
+
+#include <QFileInfo>
+
 namespace kx {
 
 QString fileProblemsText(const QString &fileName, const QList<FileProblem> &problems)
@@ -62,6 +66,20 @@ QList<IniEntry> parseIniLines(const QString &text, QList<FileProblem> *problems)
         out.append({number, sectionLine, section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
     return out;
+}
+
+std::optional<QString> readIniFile(const QString &path, bool followLinks, QString *error)
+{
+    const BoundedRead read =
+        readBoundedFile(path, kSettingsFileMaxBytes, followLinks ? LinkPolicy::Follow : LinkPolicy::Refuse);
+    if (read.status == BoundedRead::Status::Missing && !QFileInfo(path).isSymLink())
+        return QString();
+    if (read.status != BoundedRead::Status::Ok) {
+        if (error)
+            *error = QStringLiteral("%1：%2").arg(path, read.error);
+        return std::nullopt;
+    }
+    return decodeSettingsText(read.bytes);
 }
 
 } // namespace kx

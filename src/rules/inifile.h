@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kx {
 
@@ -31,6 +32,10 @@ struct IniEntry {
 // skipped with it); an entry before the first header is
 // taken with an empty section, for the reader to judge.
 QList<IniEntry> parseIniLines(const QString &text, QList<FileProblem> *problems);
+
+// The text of the file at path, read with the settings files' bound. A missing file (not a
+// dangling link) is an empty text; an unreadable one is nullopt with "path：why" in *error.
+std::optional<QString> readIniFile(const QString &path, bool followLinks, QString *error);
 
 // The lines of a file as text, one element per line without its line end.
 QStringList iniTextLines(const QString &text);

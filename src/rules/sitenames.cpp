@@ -3,7 +3,6 @@
 #include "protocol/networks.h"
 #include "protocol/settingsformat.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace kx {
@@ -237,16 +236,10 @@ std::optional<SiteNames> SiteNames::load(const QString &path, QList<FileProblem>
 {
     if (problems)
         problems->clear();
-    const BoundedRead read =
-        readBoundedFile(path, kSettingsFileMaxBytes, followLinks ? LinkPolicy::Follow : LinkPolicy::Refuse);
-    if (read.status == BoundedRead::Status::Missing && !QFileInfo(path).isSymLink())
-        return SiteNames{};
-    if (read.status != BoundedRead::Status::Ok) {
-        if (error)
-            *error = QStringLiteral("%1：%2").arg(path, read.error);
+    const std::optional<QString> text = readIniFile(path, followLinks, error);
+    if (!text)
         return std::nullopt;
-    }
-    return parse(decodeSettingsText(read.bytes), problems);
+    return parse(*text, problems);
 }
 
 QString SiteNames::text() const
