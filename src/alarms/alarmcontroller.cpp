@@ -336,6 +336,7 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
             if (!m_journalTimer.isActive())
                 m_journalTimer.start();
         }
+        emit transitions(events);
         emit alarmsChanged();
     }
     const int count = m_engine.unacknowledgedCount();

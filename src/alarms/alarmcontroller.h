@@ -81,6 +81,8 @@ public:
 signals:
     // The list of alarms changed (a raise, clear, acknowledgement, shelving).
     void alarmsChanged();
+    // Every transition, as the engine gave it (for tests and the benchmark).
+    void transitions(const QList<AlarmEvent> &events);
     void unacknowledgedChanged(int count);
     void stateChanged(const QString &text);
 

@@ -192,7 +192,8 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
     q.prepare(QStringLiteral(
         "INSERT INTO alarm_journal (time_ms, event, alarm_id, module_ipv4, module_address, module_name,"
         " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // A null QString binds as NULL: no name and no operator are stored as "".
+        " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
     for (const AlarmEvent &e : events) {
         const JournalRow r = journalRowOf(e);
         q.addBindValue(r.timeMs);
