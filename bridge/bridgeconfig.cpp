@@ -269,6 +269,10 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
         {"qos", "0|1|2 (1)", "MQTT quality of service of every message."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
+        {"alarmsFile", "FILE (none: no alarms)",
+         "Alarm rules in the tool's alarms.ini form (a relative name is beside this file); their "
+         "raises and clears go to PREFIX/MODULE/alarm, the active alarms are retained on "
+         "PREFIX/MODULE/alarms."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
@@ -377,6 +381,12 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
         checkTopicPart(QStringLiteral("prefix"), c.prefix, false);
         c.qos = int(r.whole(QStringLiteral("qos"), c.qos, 0, 2));
         c.queueLimit = int(r.whole(QStringLiteral("queueLimit"), c.queueLimit, 1, 10000000));
+
+        c.alarmsFile = r.text(QStringLiteral("alarmsFile"));
+        if (!c.alarmsFile.isEmpty()) {
+            c.alarmsFile = QFileInfo(path).absoluteDir().absoluteFilePath(c.alarmsFile);
+            checkReadable(QStringLiteral("alarmsFile"), c.alarmsFile);
+        }
 
         QHash<QString, QString> byName;
         settings.beginGroup(kNames);

@@ -48,6 +48,7 @@ struct BridgeConfig {
     QString prefix = QStringLiteral("kx90n");
     int qos = 1;
     int queueLimit = 100000;
+    QString alarmsFile; // alarm rules; none: no alarms
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;

@@ -1,0 +1,196 @@
+// The bridge's alarms against a real broker: a simulated module whose readings are moved over
+// and under the limit its [module NAME] section gives, each raise and clear on ".../alarm", the
+// active ones retained on ".../alarms" for a subscriber that comes late, the deadband, and a
+// module that falls silent raising its one "commLoss".
+
+#include "bridge/alarmpublisher.h"
+#include "bridge/bridge.h"
+#include "bridge/bridgeconfig.h"
+#include "mqttfixture.h"
+#include "sim/modulesimulator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kx;
+using kx::test::Broker;
+using kx::test::Subscriber;
+
+namespace {
+
+constexpr int kSensors = 4;
+
+QJsonObject object(const QByteArray &payload)
+{
+    return QJsonDocument::fromJson(payload).object();
+}
+
+QJsonArray array(const QByteArray &payload)
+{
+    QJsonParseError e{};
+    const QJsonDocument d = QJsonDocument::fromJson(payload, &e);
+    return d.isArray() ? d.array() : QJsonArray{QStringLiteral("not an array: ") + QString::fromUtf8(payload)};
+}
+
+// The readings on the module's channel 1, as published: the first position's value of each.
+QList<double> firstValues(const Subscriber &sub)
+{
+    QList<double> out;
+    for (const kx::test::Received &r : sub.on("site/kx/boiler-room/1"))
+        out.append(object(r.payload).value("readings").toArray().at(0).toDouble());
+    return out;
+}
+
+} // namespace
+
+class tst_BridgeAlarms : public QObject {
+    Q_OBJECT
+private slots:
+    void raiseClearRetainAndLoss()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "site/kx/#");
+        QTRY_VERIFY(sub.subscribed());
+
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("bridge.ini"));
+        {
+            QFile f(dir.filePath(QStringLiteral("alarms.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Line 3 is refused and logged; the rest applies.
+            f.write("[default]\nhigh=35\ndelayReadings=zwei\nrise24h=off\ndeadband=0.5\ncommLossMinutes=1\n"
+                    "[module boiler-room]\nhigh=30\n");
+        }
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("listenAddress=127.0.0.1\nbrokerHost=127.0.0.1\nbrokerPort=%1\n"
+                                   "prefix=site/kx\npollInterval=0.3\nchannels=1\nsensors=%2\n"
+                                   "alarmsFile=alarms.ini\n[names]\n127.0.0.1-1=boiler-room\n")
+                        .arg(broker.port())
+                        .arg(kSensors)
+                        .toUtf8());
+        }
+        QString error;
+        auto config = readBridgeConfig(ini, QProcessEnvironment(), &error);
+        QVERIFY2(config, qPrintable(error));
+        config->listenPort = 0; // any free one
+        QCOMPARE(config->alarmsFile, dir.filePath(QStringLiteral("alarms.ini")));
+        QStringList warnings;
+        BridgeLog log([&warnings](BridgeLog::Level level, const QString &line) {
+            if (level == BridgeLog::Level::Warning)
+                warnings << line;
+        });
+        Bridge bridge(*config, log);
+        qint64 offset = 0;
+        bridge.alarms().setClock([&offset] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+        QVERIFY2(bridge.start(&error), qPrintable(error));
+        QVERIFY2(warnings.filter(QStringLiteral("delayReadings")).size() == 1, qPrintable(warnings.join(u'\n')));
+        QVERIFY2(warnings.constFirst().contains(QStringLiteral("3")), qPrintable(warnings.constFirst()));
+
+        // Readings 29.01 to 29.04: under the module's limit of 30. Its first time online says so.
+        sim::SimConfig sc;
+        sc.address = 1;
+        sc.channels = 1;
+        sc.sensorsPerChannel = kSensors;
+        sc.baseTemperature = 27;
+        sc.retryIntervalMs = 50;
+        sim::ModuleSimulator module(sc);
+        module.connectTo(QStringLiteral("127.0.0.1"), bridge.listenPort());
+        QTRY_COMPARE(sub.last("site/kx/boiler-room/alarms"), QByteArray("[]"));
+        QTRY_VERIFY(firstValues(sub).size() >= 3);
+        QVERIFY(sub.on("site/kx/boiler-room/alarm").isEmpty());
+
+        // 31.0x: four "high" raises, each with its position and the module's limit.
+        module.config().baseTemperature = 29;
+        QTRY_COMPARE(sub.on("site/kx/boiler-room/alarm").size(), kSensors);
+        for (int p = 1; p <= kSensors; ++p) {
+            const QByteArray payload = sub.on("site/kx/boiler-room/alarm").at(p - 1).payload;
+            const QJsonObject o = object(payload);
+            QCOMPARE(o.value("kind").toString(), QStringLiteral("high"));
+            QCOMPARE(o.value("state").toString(), QStringLiteral("active"));
+            QCOMPARE(o.value("channel").toInt(), 1);
+            QCOMPARE(o.value("limit").toDouble(), 30.0);
+            QVERIFY2(QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs).isValid(), payload);
+            QVERIFY2(o.value("time").toString().endsWith(u'Z'), payload);
+        }
+        QList<int> positions;
+        for (const kx::test::Received &r : sub.on("site/kx/boiler-room/alarm"))
+            positions << object(r.payload).value("position").toInt();
+        std::sort(positions.begin(), positions.end());
+        QCOMPARE(positions, (QList<int>{1, 2, 3, 4}));
+        QTRY_COMPARE(array(*sub.last("site/kx/boiler-room/alarms")).size(), kSensors);
+
+        // A dashboard that connects now sees the four at once, retained.
+        {
+            Subscriber later(broker.port(), "site/kx/+/alarms");
+            QTRY_COMPARE(later.messages().size(), 1);
+            QVERIFY(later.messages().constFirst().retained);
+            const QJsonArray active = array(later.messages().constFirst().payload);
+            QCOMPARE(active.size(), kSensors);
+            QCOMPARE(active.at(0).toObject().value("state").toString(), QStringLiteral("active"));
+        }
+
+        // 30.0x: under the limit, not under its deadband: nothing clears.
+        module.config().baseTemperature = 28;
+        QTRY_VERIFY(firstValues(sub).size() >= 2 && firstValues(sub).constLast() < 30.5);
+        const qsizetype before = firstValues(sub).size();
+        QTRY_VERIFY(firstValues(sub).size() >= before + 3);
+        QCOMPARE(sub.on("site/kx/boiler-room/alarm").size(), kSensors);
+
+        // 29.0x: under 29.5, every one clears and the retained set is empty again.
+        module.config().baseTemperature = 27;
+        QTRY_COMPARE(sub.on("site/kx/boiler-room/alarm").size(), 2 * kSensors);
+        for (const kx::test::Received &r : sub.on("site/kx/boiler-room/alarm").mid(kSensors)) {
+            QCOMPARE(object(r.payload).value("state").toString(), QStringLiteral("cleared"));
+            QVERIFY(object(r.payload).value("value").toDouble() < 29.5);
+        }
+        QTRY_COMPARE(sub.last("site/kx/boiler-room/alarms"), QByteArray("[]"));
+
+        // Hot again, then silent for longer than commLossMinutes: one "commLoss" for the module.
+        module.config().baseTemperature = 29;
+        QTRY_COMPARE(sub.on("site/kx/boiler-room/alarm").size(), 3 * kSensors);
+        module.stop();
+        QTRY_COMPARE(sub.last("site/kx/boiler-room/status"), QByteArray("offline"));
+        const qsizetype raised = sub.on("site/kx/boiler-room/alarm").size();
+        offset += 2 * 60000;
+        bridge.alarms().tick();
+        QTRY_COMPARE(sub.on("site/kx/boiler-room/alarm").size(), raised + 1);
+        const QJsonObject lost = object(sub.on("site/kx/boiler-room/alarm").constLast().payload);
+        QCOMPARE(lost.value("kind").toString(), QStringLiteral("commLoss"));
+        QCOMPARE(lost.value("state").toString(), QStringLiteral("active"));
+        QVERIFY(lost.value("channel").isNull() && lost.value("position").isNull());
+        QCOMPARE(lost.value("limit").toDouble(), 1.0);
+        QTRY_VERIFY(array(*sub.last("site/kx/boiler-room/alarms")).size() == kSensors + 1);
+        bridge.alarms().tick();
+        QTest::qWait(200);
+        QCOMPARE(sub.on("site/kx/boiler-room/alarm").size(), raised + 1);
+
+        QSignalSpy finished(&bridge, &Bridge::finished);
+        bridge.stop(5000);
+        QVERIFY(finished.wait(10000) || !finished.isEmpty());
+    }
+
+    // A file alarmsFile= names must be there: a missing one would watch with limits nobody chose.
+    void missingRulesFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("bridge.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("alarmsFile=nowhere.ini\n");
+        f.close();
+        QString error;
+        QVERIFY(!readBridgeConfig(ini, QProcessEnvironment(), &error));
+        QVERIFY2(error.contains(QStringLiteral("alarmsFile")) && error.contains(QStringLiteral("no such file")),
+                 qPrintable(error));
+    }
+};
+
+QTEST_MAIN(tst_BridgeAlarms)
+#include "tst_bridgealarms.moc"
