@@ -125,7 +125,6 @@ AlarmPage::AlarmPage(AlarmController &controller, OperatorDialogs &dialogs, QWid
     layout->addLayout(actions);
 
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(kRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &AlarmPage::refresh);
     connect(&m_controller, &AlarmController::alarmsChanged, this, &AlarmPage::changed);
     connect(&m_controller, &AlarmController::stateChanged, m_state, &QLabel::setText);
@@ -148,8 +147,12 @@ void AlarmPage::changed()
         m_stale = true;
         return;
     }
-    if (!m_refreshTimer.isActive())
-        m_refreshTimer.start();
+    // The first change after a quiet spell shows at the next turn of the event loop (a flood of
+    // one round of reads is one refresh); more changes soon after wait out kRefreshMs.
+    if (!m_refreshTimer.isActive()) {
+        const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kRefreshMs;
+        m_refreshTimer.start(int(std::max<qint64>(0, kRefreshMs - since)));
+    }
 }
 
 void AlarmPage::showEvent(QShowEvent *event)
@@ -209,6 +212,7 @@ void AlarmPage::refreshModules()
 void AlarmPage::refresh()
 {
     m_refreshTimer.stop();
+    m_lastRefresh.start();
     m_stale = false;
     refreshModules();
     const QList<AlarmKey> selected = selectedKeys();

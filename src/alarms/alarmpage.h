@@ -4,6 +4,7 @@
 
 #include "alarms/alarmmodel.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     OperatorDialogs &m_dialogs;
     AlarmModel m_model;
     QTimer m_refreshTimer;
+    QElapsedTimer m_lastRefresh;
     bool m_stale = true;
     QComboBox *m_kind;
     QComboBox *m_stateFilter;

@@ -253,7 +253,8 @@ private slots:
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + 15);
         QVERIFY(lines[0].startsWith(QStringLiteral("时间(UTC")));
-        QVERIFY(lines[1].contains(QStringLiteral(",报警,3号仓,1,127.0.0.1,1 东1缆,1,高温,")));
+        QVERIFY(lines[1].contains(QStringLiteral(",报警,3号仓,1,127.0.0.1,1 东1缆,")));
+        QCOMPARE(lines.filter(QStringLiteral(",报警,3号仓,1,127.0.0.1,1 东1缆,1,高温,")).size(), 1);
         QVERIFY(lines.filter(QStringLiteral(",确认,")).constFirst().contains(QStringLiteral("tester")));
         QVERIFY(lines.filter(QStringLiteral(",搁置,")).constFirst().contains(QStringLiteral("tester")));
         service.kill();
