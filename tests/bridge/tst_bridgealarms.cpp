@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,56 @@ private slots:
         QSignalSpy finished(&bridge, &Bridge::finished);
         bridge.stop(5000);
         QVERIFY(finished.wait(10000) || !finished.isEmpty());
+    }
+
+    // The programs: kx90n-sim drifting over "high", kx90n-bridge with alarmsFile=, a subscriber.
+    void programsDriftOverTheLimit()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "t/#");
+        QTRY_VERIFY(sub.subscribed());
+        QTemporaryDir dir;
+        const quint16 port = test::freeLoopbackPort();
+        QFile rules(dir.filePath(QStringLiteral("alarms.ini")));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("[default]\nhigh=35\nhighHigh=off\nrise24h=off\n");
+        rules.close();
+        QFile ini(dir.filePath(QStringLiteral("bridge.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("listenAddress = 127.0.0.1\nlistenPort = %1\nbrokerHost = 127.0.0.1\n"
+                                 "brokerPort = %2\nprefix = t\npollInterval = 0.3\nchannels = 1\nsensors = 4\n"
+                                 "alarmsFile = alarms.ini\n")
+                      .arg(port)
+                      .arg(broker.port())
+                      .toUtf8());
+        ini.close();
+        QProcess bridge;
+        bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bridge.start(QStringLiteral(KX_BRIDGE_PROGRAM), {QStringLiteral("--config"), ini.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(sub.last("t/bridge/status"), QByteArray("online"), 10000);
+        // 33.01 to 33.04, half a degree more every second.
+        QProcess module;
+        module.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        module.start(QStringLiteral(KX_SIM_PROGRAM),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
+                      QStringLiteral("1"), QStringLiteral("--sensors"), QStringLiteral("4"),
+                      QStringLiteral("--temperature"), QStringLiteral("31"), QStringLiteral("--drift"),
+                      QStringLiteral("0.5"), QStringLiteral("--retry-interval"), QStringLiteral("100")});
+        QTRY_COMPARE(sub.last("t/127.0.0.1-1/alarms"), QByteArray("[]"));
+        QTRY_COMPARE_WITH_TIMEOUT(sub.on("t/127.0.0.1-1/alarm").size(), 4, 20000);
+        for (const kx::test::Received &r : sub.on("t/127.0.0.1-1/alarm")) {
+            const QJsonObject o = object(r.payload);
+            QCOMPARE(o.value("kind").toString(), QStringLiteral("high"));
+            QCOMPARE(o.value("state").toString(), QStringLiteral("active"));
+            QVERIFY2(o.value("value").toDouble() > 35, r.payload);
+        }
+        QTRY_COMPARE(array(*sub.last("t/127.0.0.1-1/alarms")).size(), 4);
+        module.kill();
+        module.waitForFinished();
+        bridge.terminate();
+        QVERIFY(bridge.waitForFinished(10000));
+        QCOMPARE(bridge.exitCode(), 0);
     }
 
     // A file alarmsFile= names must be there: a missing one would watch with limits nobody chose.
