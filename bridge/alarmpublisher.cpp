@@ -45,6 +45,8 @@ bool AlarmPublisher::start(const QString &rulesPath, const QHash<QString, QStrin
     // "[module NAME]" sections go by the names of the bridge's [names].
     SiteNames names;
     names.adoptModuleNames(moduleNames);
+    m_rules = *rules;
+    m_names = names;
     m_engine.setRules(std::move(*rules));
     m_engine.setNames(std::move(names));
     m_engine.setHistory([this](const ModuleId &m, int channel, qint64 target, qint64 tolerance) {
@@ -110,9 +112,15 @@ void AlarmPublisher::publishActive(const ModuleId &module)
 void AlarmPublisher::remember(const ModuleId &module, int channel, qint64 timeMs, const QList<Reading> &readings,
                               const QList<int> &suspect)
 {
-    std::deque<Sample> &samples = m_samples[{module, channel}];
-    if (!samples.empty() && timeMs - samples.back().timeMs < kSampleMs)
+    const auto found = m_samples.find({module, channel});
+    if (found != m_samples.end() && !found->empty() && timeMs - found->back().timeMs < kSampleMs)
         return;
+    if (!m_rules.limitsFor(m_names.moduleName(module), module, channel).rise24h) {
+        if (found != m_samples.end())
+            m_samples.erase(found);
+        return;
+    }
+    std::deque<Sample> &samples = m_samples[{module, channel}];
     while (!samples.empty() && timeMs - samples.front().timeMs > AlarmEngine::kRiseSpanMs + AlarmEngine::kRiseToleranceMs)
         samples.pop_front();
     Sample s;
@@ -120,10 +128,11 @@ void AlarmPublisher::remember(const ModuleId &module, int channel, qint64 timeMs
     for (const Reading &r : readings) {
         if (r.position < 1 || r.position > AlarmEngine::kMaxPosition)
             continue;
-        if (s.celsius.size() <= size_t(r.position))
-            s.celsius.resize(size_t(r.position) + 1, NAN);
-        if (r.state == Reading::State::Temperature && !suspect.contains(r.position))
-            s.celsius[size_t(r.position)] = float(r.celsius());
+        if (s.hundredths.size() <= size_t(r.position))
+            s.hundredths.resize(size_t(r.position) + 1, kNone);
+        if (r.state == Reading::State::Temperature && !suspect.contains(r.position) && r.hundredths > kNone &&
+            r.hundredths <= std::numeric_limits<qint16>::max())
+            s.hundredths[size_t(r.position)] = qint16(r.hundredths);
     }
     samples.push_back(std::move(s));
 }
@@ -141,14 +150,14 @@ std::vector<double> AlarmPublisher::dayBefore(const ModuleId &module, int channe
         const qint64 d = std::abs(s.timeMs - targetMs);
         if (d > toleranceMs)
             continue;
-        if (out.size() < s.celsius.size()) {
-            out.resize(s.celsius.size(), NAN);
-            distance.resize(s.celsius.size(), std::numeric_limits<qint64>::max());
+        if (out.size() < s.hundredths.size()) {
+            out.resize(s.hundredths.size(), NAN);
+            distance.resize(s.hundredths.size(), std::numeric_limits<qint64>::max());
         }
-        for (size_t p = 1; p < s.celsius.size(); ++p) {
-            if (!std::isnan(s.celsius[p]) && d < distance[p]) {
+        for (size_t p = 1; p < s.hundredths.size(); ++p) {
+            if (s.hundredths[p] != kNone && d < distance[p]) {
                 distance[p] = d;
-                out[p] = std::round(double(s.celsius[p]) * 100) / 100;
+                out[p] = s.hundredths[p] / 100.0;
             }
         }
     }

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <limits>
 
 namespace kx {
 
@@ -50,9 +51,10 @@ public:
     const AlarmEngine &engine() const { return m_engine; }
 
 private:
+    static constexpr qint16 kNone = std::numeric_limits<qint16>::min();
     struct Sample {
         qint64 timeMs = 0;
-        std::vector<float> celsius; // by position (index 0 unused); NaN: none
+        std::vector<qint16> hundredths; // by position (index 0 unused); kNone: none
     };
     void handle(const QList<AlarmEvent> &events);
     void publishActive(const ModuleId &module);
@@ -63,6 +65,8 @@ private:
     MqttPublisher &m_publisher;
     BridgeLog &m_log;
     AlarmEngine m_engine;
+    AlarmRules m_rules; // the engine's, to keep samples only of channels whose rise is judged
+    SiteNames m_names;
     std::function<qint64()> m_clock;
     QTimer m_tickTimer;
     bool m_started = false;

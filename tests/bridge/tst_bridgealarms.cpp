@@ -177,6 +177,62 @@ private slots:
         QVERIFY(finished.wait(10000) || !finished.isEmpty());
     }
 
+    // rise24h from the bridge's own samples: a day later, four degrees warmer than then.
+    void riseOverTheDayBefore()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "r/#");
+        QTRY_VERIFY(sub.subscribed());
+        QTemporaryDir dir;
+        QFile rules(dir.filePath(QStringLiteral("alarms.ini")));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("[default]\nhigh=off\nhighHigh=off\nrise24h=3\ncommLossMinutes=off\n");
+        rules.close();
+        BridgeConfig config;
+        config.listenAddress = QStringLiteral("127.0.0.1");
+        config.listenPort = 0;
+        config.brokerHost = QStringLiteral("127.0.0.1");
+        config.brokerPort = broker.port();
+        config.clientId = QStringLiteral("kx90n-bridge-rise");
+        config.prefix = QStringLiteral("r");
+        config.pollIntervalMs = 300;
+        config.plan = {1, 2};
+        config.alarmsFile = rules.fileName();
+        BridgeLog log([](BridgeLog::Level, const QString &) {});
+        Bridge bridge(config, log);
+        qint64 offset = 0;
+        bridge.alarms().setClock([&offset] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+        QString error;
+        QVERIFY2(bridge.start(&error), qPrintable(error));
+        sim::SimConfig sc;
+        sc.channels = 1;
+        sc.sensorsPerChannel = 2;
+        sc.baseTemperature = 20; // 22.01, 22.02
+        sc.retryIntervalMs = 50;
+        sim::ModuleSimulator module(sc);
+        module.connectTo(QStringLiteral("127.0.0.1"), bridge.listenPort());
+        QTRY_VERIFY(sub.on("r/127.0.0.1-1/1").size() >= 3);
+        // No day before yet: nothing rises, however warm.
+        module.config().baseTemperature = 24.5;
+        const qsizetype seen = sub.on("r/127.0.0.1-1/1").size();
+        QTRY_VERIFY(sub.on("r/127.0.0.1-1/1").size() >= seen + 4);
+        QVERIFY(sub.on("r/127.0.0.1-1/alarm").isEmpty());
+        // A day on: 26.5x is more than 3 above 22.0x.
+        offset += 24 * 3600 * 1000LL;
+        QTRY_COMPARE(sub.on("r/127.0.0.1-1/alarm").size(), 2);
+        for (const kx::test::Received &r : sub.on("r/127.0.0.1-1/alarm")) {
+            const QJsonObject o = object(r.payload);
+            QCOMPARE(o.value("kind").toString(), QStringLiteral("rise24h"));
+            QCOMPARE(o.value("state").toString(), QStringLiteral("active"));
+            const int p = o.value("position").toInt();
+            QCOMPARE(o.value("limit").toDouble(), 22 + p / 100.0 + 3);
+        }
+        QSignalSpy finished(&bridge, &Bridge::finished);
+        bridge.stop(5000);
+        QVERIFY(finished.wait(10000) || !finished.isEmpty());
+    }
+
     // The programs: kx90n-sim drifting over "high", kx90n-bridge with alarmsFile=, a subscriber.
     void programsDriftOverTheLimit()
     {
