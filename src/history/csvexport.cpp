@@ -21,7 +21,17 @@ QString localIsoTime(qint64 timeMs)
 
 QByteArray csvHeader()
 {
-    return QStringLiteral("时间,模块地址,模块IP,通道,位置,温度,状态,可疑\r\n").toUtf8();
+    return QStringLiteral("时间,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率\r\n").toUtf8();
+}
+
+QString resolutionText(const StoredReading &r)
+{
+    if (!r.perMinute())
+        return QStringLiteral("原始读数");
+    // The temperature of a minute's row is its mean.
+    return QStringLiteral("每分钟平均（%1次，最低%2，最高%3）")
+        .arg(r.minuteCount)
+        .arg(hundredthsText(r.minuteLow), hundredthsText(r.minuteHigh));
 }
 
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
@@ -35,7 +45,8 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
                                      QString::number(r.position),
                                      temperature ? hundredthsText(r.hundredths) : QString(),
                                      stateText(r.state),
-                                     suspicionName(r.suspect)}
+                                     suspicionName(r.suspect),
+                                     resolutionText(r)}
                              .join(u',');
     return line.toUtf8() + "\r\n";
 }

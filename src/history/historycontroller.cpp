@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QValueAxis>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace kx {
@@ -39,6 +40,7 @@ HistorySettings HistorySettings::read(const SetupSettings &setup, QStringList *p
 {
     HistorySettings s;
     s.keepDays = setup.whole(QStringLiteral("historyDays"), s.keepDays, 0, 100000, problems);
+    s.rawDays = setup.whole(QStringLiteral("historyRawDays"), s.rawDays, 0, 100000, problems);
     s.suspectJump = setup.number(QStringLiteral("suspectJump"), s.suspectJump, 0.01, 1000, problems);
     return s;
 }
@@ -107,12 +109,38 @@ void HistoryController::setState(const QString &text)
     m_form.lblHisState->setText(text);
 }
 
+void HistoryController::enableQueries(bool on)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_form.cboHisModule, m_form.lstHisChannel, m_form.lstHisPosition,
+                                          m_form.cmdHisQuery, m_form.cmdHisReset, m_form.cmdHisExport})
+        w->setEnabled(on);
+}
+
 void HistoryController::start(const HistorySettings &settings, QStringList *problems)
 {
     m_settings = settings;
     m_path = QDir(m_session.settingsDir).filePath(kHistoryFile);
-    QString why = HistoryStore::inspect(m_path);
-    if (why.isEmpty() && !m_reader.open(m_path))
+    int layout = 0;
+    QString why = HistoryStore::inspect(m_path, &layout);
+    if (layout > kHistoryLayout) {
+        // What a newer program wrote is shown as far as this one can read it, and never written.
+        if (!m_reader.openReadOnly(m_path)) {
+            why += QStringLiteral("；") + m_reader.error();
+        } else {
+            const QString text =
+                QStringLiteral("历史数据库“%1”%2，只读打开，本次运行不记录历史数据").arg(m_path, why);
+            if (problems)
+                problems->append(text);
+            setState(QStringLiteral("只读：历史数据库") + why);
+            enableQueries(true);
+            refreshModules();
+            return;
+        }
+    }
+    // A file of the old layout is converted by the writer before the page reads it.
+    m_readerPending = why.isEmpty() && layout == 1;
+    if (why.isEmpty() && !m_readerPending && !m_reader.open(m_path))
         why = m_reader.error();
     if (!why.isEmpty()) {
         m_reader.close();
@@ -127,6 +155,11 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
     connect(m_writer, &HistoryWriter::recorded, this,
             [this](quint32 ipv4, quint8 address, quint64) { onRecorded(ipv4, address); });
     connect(m_writer, &HistoryWriter::failed, this, &HistoryController::onWriterFailed);
+    connect(m_writer, &HistoryWriter::ready, this, &HistoryController::onWriterReady);
+    connect(m_writer, &HistoryWriter::converting, this, [this](int percent) {
+        if (m_readerPending)
+            setState(QStringLiteral("正在转换历史数据库的存储格式（%1%），完成前无法查询").arg(percent));
+    });
     connect(m_writer, &HistoryWriter::pruned, this, [this](qint64 rows) {
         if (rows > 0) {
             refreshModules();
@@ -134,11 +167,30 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
         }
     });
     m_writer->start();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_form.cboHisModule, m_form.lstHisChannel, m_form.lstHisPosition,
-                                          m_form.cmdHisQuery, m_form.cmdHisReset, m_form.cmdHisExport})
-        w->setEnabled(true);
-    if (m_settings.keepDays > 0) {
+    if (m_readerPending) {
+        setState(QStringLiteral("正在转换历史数据库的存储格式（0%），完成前无法查询"));
+        return;
+    }
+    enableQueries(true);
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0) {
+        pruneNow();
+        m_pruneTimer.start();
+    }
+    refreshModules();
+}
+
+void HistoryController::onWriterReady()
+{
+    if (!std::exchange(m_readerPending, false))
+        return;
+    if (!m_reader.open(m_path)) {
+        setState(QStringLiteral("历史数据不可用：") + m_reader.error());
+        return;
+    }
+    seedMemory();
+    setState(QStringLiteral("历史数据库已转换为新的存储格式"));
+    enableQueries(true);
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0) {
         pruneNow();
         m_pruneTimer.start();
     }
@@ -254,8 +306,13 @@ void HistoryController::onWriterFailed(const QString &reason)
 
 void HistoryController::pruneNow()
 {
-    if (m_writer && m_settings.keepDays > 0)
-        m_writer->prune(now() - qint64(m_settings.keepDays) * kDayMs);
+    if (!m_writer)
+        return;
+    constexpr qint64 kAll = std::numeric_limits<qint64>::min();
+    const qint64 keep = m_settings.keepDays > 0 ? now() - qint64(m_settings.keepDays) * kDayMs : kAll;
+    const qint64 raw = m_settings.rawDays > 0 ? now() - qint64(m_settings.rawDays) * kDayMs : keep;
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0)
+        m_writer->prune(std::max(raw, keep), keep);
 }
 
 void HistoryController::refreshModules()
@@ -458,11 +515,14 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     double low = 0, high = 0;
     bool any = false;
     QList<QPointF> suspectPoints;
+    qint64 minuteUntil = 0;
     for (int c : channels) {
         for (int p : positions) {
             if (lines == kMaxLines)
                 break;
-            const QList<TrendPoint> trend = m_reader.trend(module->id, c, p, fromMs, toMs, columns);
+            TrendInfo info;
+            const QList<TrendPoint> trend = m_reader.trend(module->id, c, p, fromMs, toMs, columns, &info);
+            minuteUntil = std::max(minuteUntil, info.minuteUntilMs);
             QList<QPointF> pts;
             pts.reserve(trend.size());
             for (const TrendPoint &t : trend) {
@@ -519,6 +579,10 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     QString state = QStringLiteral("%1条曲线，%2个点，用时%3毫秒").arg(lines).arg(points).arg(ms);
     if (chosen > lines)
         state += QStringLiteral("；图中只画前%1条").arg(kMaxLines);
+    if (minuteUntil > fromMs)
+        state += QStringLiteral("；%1之前只保留每分钟的最低、最高和平均温度")
+                     .arg(QDateTime::fromMSecsSinceEpoch(std::min(minuteUntil, toMs))
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setState(state);
     emit trendShown(lines, points, ms);
 }
