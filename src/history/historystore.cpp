@@ -86,11 +86,6 @@ void put16(QByteArray &b, int v)
     b.append(char(v & 0xff));
     b.append(char((v >> 8) & 0xff));
 }
-void put24(QByteArray &b, int v)
-{
-    put16(b, v & 0xffff);
-    b.append(char((v >> 16) & 0xff));
-}
 void put32(QByteArray &b, qint64 v)
 {
     put16(b, int(v & 0xffff));
@@ -104,11 +99,6 @@ void put64(QByteArray &b, qint64 v)
 int get16(const char *p)
 {
     return quint8(p[0]) | quint8(p[1]) << 8;
-}
-int get24s(const char *p)
-{
-    const int v = get16(p) | quint8(p[2]) << 16;
-    return v >= 0x800000 ? v - 0x1000000 : v;
 }
 qint64 get32(const char *p)
 {
@@ -226,15 +216,15 @@ std::vector<RecordedReading> unpackReply(const QByteArray &b)
 } // namespace
 
 // The lowest and highest temperature of every sensor of a channel in one minute, with their
-// times, and the count and sum for the mean:
-//   u8 1, u16 m, then for positions 1 to m: u8 count (0: none), u16 low word, u16 high word,
-//   u16 low ms into the minute, u16 high ms, i24 sum. The count stops at 200, where the sum
-//   still fits; the extremes go on.
+// times, for a chart of days and weeks while the raw replies are kept:
+//   u8 1, u16 m, then for positions 1 to m: u16 low word, u16 high word, u16 low ms into the
+//   minute, u16 high ms (0xFFFF: no temperature that minute). Three rows of 160 fit a page.
 struct HistoryStore::MinuteRow {
-    static constexpr int kEntry = 12;
-    static constexpr int kMaxCount = 200;
+    static constexpr int kEntry = 8;
+    static constexpr int kNone = 0xffff;
     struct Entry {
-        int count = 0, lo = 0, hi = 0, loOff = 0, hiOff = 0, sum = 0;
+        int count = 0; // 0 or 1: whether the minute had a temperature
+        int lo = 0, hi = 0, loOff = 0, hiOff = 0;
     };
     qint64 module = 0;
     int channel = 0;
@@ -251,7 +241,7 @@ struct HistoryStore::MinuteRow {
         Entry &e = entries[size_t(position - 1)];
         const int v = fromWord(wordOf(hundredths));
         if (e.count == 0) {
-            e = {1, v, v, offMs, offMs, v};
+            e = {1, v, v, offMs, offMs};
         } else {
             if (v < e.lo || (v == e.lo && offMs < e.loOff)) {
                 e.lo = v;
@@ -260,10 +250,6 @@ struct HistoryStore::MinuteRow {
             if (v > e.hi || (v == e.hi && offMs < e.hiOff)) {
                 e.hi = v;
                 e.hiOff = offMs;
-            }
-            if (e.count < kMaxCount) {
-                ++e.count;
-                e.sum += v;
             }
         }
         dirty = true;
@@ -275,19 +261,17 @@ struct HistoryStore::MinuteRow {
         b.append(char(1));
         put16(b, int(entries.size()));
         for (const Entry &e : entries) {
-            b.append(char(e.count));
             put16(b, wordOf(e.lo));
             put16(b, wordOf(e.hi));
-            put16(b, e.loOff);
-            put16(b, e.hiOff);
-            put24(b, e.sum);
+            put16(b, e.count ? e.loOff : kNone);
+            put16(b, e.count ? e.hiOff : kNone);
         }
         return b;
     }
     static Entry entryAt(const char *p)
     {
-        return {quint8(p[0]), fromWord(get16(p + 1)), fromWord(get16(p + 3)),
-                get16(p + 5), get16(p + 7),           get24s(p + 9)};
+        const int loOff = get16(p + 4);
+        return {loOff == kNone ? 0 : 1, fromWord(get16(p)), fromWord(get16(p + 2)), loOff, get16(p + 6)};
     }
     void unpack(const QByteArray &b)
     {
@@ -398,10 +382,11 @@ const char *const kSchema[] = {
     // id: tierKey(module, channel, hour); data: the hour's minutes (kHourEntry).
     "CREATE TABLE IF NOT EXISTS channel_hour (id INTEGER PRIMARY KEY, data BLOB NOT NULL)",
     // The newest reading of every sensor of a channel (LatestRow), for the map and the list of
-    // modules.
+    // modules. id: tierKey(module, channel, 0). A table with a rowid keeps the row of a few
+    // kilobytes in its page; one without would spill it into overflow pages on every reply.
     "CREATE TABLE IF NOT EXISTS channel_latest ("
-    " module INTEGER NOT NULL, channel INTEGER NOT NULL, time_ms INTEGER NOT NULL, data BLOB NOT NULL,"
-    " PRIMARY KEY (module, channel)) WITHOUT ROWID",
+    " id INTEGER PRIMARY KEY, module INTEGER NOT NULL, channel INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
+    " data BLOB NOT NULL)",
 };
 
 StoredReading storedFrom(qint64 timeMs, int channel, const RecordedReading &r)
@@ -841,14 +826,15 @@ bool HistoryStore::flushCaches()
     }
     QSqlQuery l(db);
     l.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO channel_latest (module, channel, time_ms, data) VALUES (?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO channel_latest (id, module, channel, time_ms, data) VALUES (?, ?, ?, ?, ?)"));
     for (auto &[key, row] : m_latest) {
         if (!row->dirty)
             continue;
-        l.bindValue(0, key.module);
-        l.bindValue(1, key.channel);
-        l.bindValue(2, row->newest());
-        l.bindValue(3, row->pack());
+        l.bindValue(0, tierKey(key.module, key.channel, 0));
+        l.bindValue(1, key.module);
+        l.bindValue(2, key.channel);
+        l.bindValue(3, row->newest());
+        l.bindValue(4, row->pack());
         if (!l.exec())
             return fail(l.lastError());
         row->dirty = false;
@@ -901,37 +887,58 @@ int HistoryStore::ageHour(const Channel &c, qint64 hour)
                 entries[size_t(k)] = hourEntryAt(b.constData() + 3 + k * kHourEntry);
         }
     }
-    q.prepare(QStringLiteral("SELECT id, data FROM channel_minute WHERE id >= ? AND id <= ?"));
-    q.addBindValue(tierKey(c.module, c.channel, hour * 60));
-    q.addBindValue(tierKey(c.module, c.channel, hour * 60 + 59));
+    // The hour's raw replies: count, sum and extremes of every position and minute.
+    struct Acc {
+        int count = 0;
+        qint64 sum = 0;
+        int lo = 0, hi = 0;
+    };
+    std::vector<Acc> acc; // [position][minute]
+    q.prepare(QStringLiteral(
+        "SELECT time_ms, data FROM reply WHERE module = ? AND channel = ? AND time_ms >= ? AND "
+        "time_ms < ?"));
+    for (const QVariant &v :
+         {QVariant(c.module), QVariant(c.channel), QVariant(hour * kHourMs), QVariant((hour + 1) * kHourMs)})
+        q.addBindValue(v);
     if (!q.exec()) {
         fail(q.lastError());
         return -1;
     }
+    int removed = 0;
     while (q.next()) {
-        const int minute = int((q.value(0).toLongLong() & 0xffffffffLL) - hour * 60);
-        MinuteRow row;
-        row.unpack(q.value(1).toByteArray());
-        if (int(row.entries.size()) > m) {
-            std::vector<HourEntry> wider(row.entries.size() * 60);
-            std::copy(entries.begin(), entries.end(), wider.begin());
-            entries.swap(wider);
-            m = int(row.entries.size());
-        }
-        for (int p = 0; p < int(row.entries.size()); ++p) {
-            const MinuteRow::Entry &e = row.entries[size_t(p)];
-            if (e.count == 0 || minute < 0 || minute >= 60)
+        const int minute = int((q.value(0).toLongLong() - hour * kHourMs) / kMinuteMs);
+        const std::vector<RecordedReading> readings = unpackReply(q.value(1).toByteArray());
+        removed += int(readings.size());
+        for (const RecordedReading &r : readings) {
+            if (r.state != Reading::State::Temperature || r.position < 1 || r.position > 0xffff ||
+                minute < 0 || minute >= 60)
                 continue;
-            HourEntry &h = entries[size_t(p) * 60 + size_t(minute)];
-            if (h.count == 0) {
-                h = {e.count, roundedMean(e.sum, e.count), e.lo, e.hi};
-            } else {
-                const int n = std::min(h.count + e.count, 255);
-                h.mean = roundedMean(qint64(h.mean) * h.count + e.sum, h.count + e.count);
-                h.count = n;
-                h.lo = std::min(h.lo, e.lo);
-                h.hi = std::max(h.hi, e.hi);
-            }
+            if (acc.size() < size_t(r.position) * 60)
+                acc.resize(size_t(r.position) * 60);
+            Acc &x = acc[size_t(r.position - 1) * 60 + size_t(minute)];
+            const int v = fromWord(wordOf(r.hundredths));
+            x.lo = x.count ? std::min(x.lo, v) : v;
+            x.hi = x.count ? std::max(x.hi, v) : v;
+            ++x.count;
+            x.sum += v;
+        }
+    }
+    if (acc.size() > entries.size()) {
+        entries.resize(acc.size());
+        m = int(acc.size() / 60);
+    }
+    for (size_t k = 0; k < acc.size(); ++k) {
+        const Acc &x = acc[k];
+        if (x.count == 0)
+            continue;
+        HourEntry &h = entries[k];
+        if (h.count == 0) {
+            h = {std::min(x.count, 255), roundedMean(x.sum, x.count), x.lo, x.hi};
+        } else {
+            h.mean = roundedMean(qint64(h.mean) * h.count + x.sum, h.count + x.count);
+            h.count = std::min(h.count + x.count, 255);
+            h.lo = std::min(h.lo, x.lo);
+            h.hi = std::max(h.hi, x.hi);
         }
     }
     QByteArray b;
@@ -960,17 +967,6 @@ int HistoryStore::ageHour(const Channel &c, qint64 hour)
         fail(q.lastError());
         return -1;
     }
-    int removed = 0;
-    q.prepare(QStringLiteral("SELECT coalesce(sum(n), 0) FROM reply WHERE module = ? AND channel = ? AND "
-                             "time_ms >= ? AND time_ms < ?"));
-    for (const QVariant &v :
-         {QVariant(c.module), QVariant(c.channel), QVariant(hour * kHourMs), QVariant((hour + 1) * kHourMs)})
-        q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
-        fail(q.lastError());
-        return -1;
-    }
-    removed = q.value(0).toInt();
     for (const char *table : {"reply", "suspect"}) {
         q.prepare(
             QStringLiteral("DELETE FROM %1 WHERE module = ? AND channel = ? AND time_ms >= ? AND time_ms < ?")
@@ -1424,9 +1420,10 @@ QList<ModuleEntry> HistoryStore::modules()
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, ipv4, address, coalesce((SELECT max(time_ms) FROM channel_latest "
-                               "WHERE module = id), last_ms) AS t"
-                               " FROM module ORDER BY t DESC, id"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT m.id, m.ipv4, m.address, coalesce((SELECT max(l.time_ms) FROM channel_latest l"
+            " WHERE l.module = m.id), m.last_ms) AS t"
+            " FROM module m ORDER BY t DESC, m.id"))) {
         fail(q.lastError());
         return out;
     }
