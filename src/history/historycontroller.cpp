@@ -50,16 +50,7 @@ HistoryController::HistoryController(Session &session, HistoryForm &form, QObjec
     , m_session(session)
     , m_form(form)
 {
-    HistoryForm &f = m_form;
     connect(&m_session, &Session::readingsShown, this, &HistoryController::record);
-    connect(f.cboHisModule, &QComboBox::currentIndexChanged, this, &HistoryController::moduleChosen);
-    connect(f.lstHisChannel, &QListWidget::itemSelectionChanged, this,
-            [this] { refreshPositions(chosenLatest()); });
-    connect(f.cboHisRange, &QComboBox::currentIndexChanged, this, &HistoryController::rangeChosen);
-    connect(f.cmdHisQuery, &QPushButton::clicked, this, &HistoryController::showTrend);
-    connect(f.cmdHisReset, &QPushButton::clicked, this, &HistoryController::showTrend);
-    connect(f.cmdHisExport, &QPushButton::clicked, this, &HistoryController::exportCsv);
-    connect(f.chtHisTrend, &TrendView::viewChanged, this, [this] { m_viewTimer.start(); });
     m_viewTimer.setSingleShot(true);
     m_viewTimer.setInterval(150);
     connect(&m_viewTimer, &QTimer::timeout, this, &HistoryController::showVisibleRange);
@@ -80,11 +71,29 @@ HistoryController::HistoryController(Session &session, HistoryForm &form, QObjec
     connect(&m_modulesTimer, &QTimer::timeout, this, &HistoryController::refreshModules);
     m_pruneTimer.setInterval(int(kDayMs / 1000) * 1000);
     connect(&m_pruneTimer, &QTimer::timeout, this, &HistoryController::pruneNow);
+    if (m_form.page)
+        attachPage();
+}
 
+void HistoryController::attachPage()
+{
+    HistoryForm &f = m_form;
+    if (!f.page || m_attached)
+        return;
+    m_attached = true;
+    connect(f.cboHisModule, &QComboBox::currentIndexChanged, this, &HistoryController::moduleChosen);
+    connect(f.lstHisChannel, &QListWidget::itemSelectionChanged, this,
+            [this] { refreshPositions(chosenLatest()); });
+    connect(f.cboHisRange, &QComboBox::currentIndexChanged, this, &HistoryController::rangeChosen);
+    connect(f.cmdHisQuery, &QPushButton::clicked, this, &HistoryController::showTrend);
+    connect(f.cmdHisReset, &QPushButton::clicked, this, &HistoryController::showTrend);
+    connect(f.cmdHisExport, &QPushButton::clicked, this, &HistoryController::exportCsv);
+    connect(f.chtHisTrend, &TrendView::viewChanged, this, [this] { m_viewTimer.start(); });
     rangeChosen(0);
-    for (QWidget *w : std::initializer_list<QWidget *>{f.cboHisModule, f.lstHisChannel, f.lstHisPosition,
-                                                       f.cmdHisQuery, f.cmdHisReset, f.cmdHisExport})
-        w->setEnabled(false);
+    enableQueries(m_queriesEnabled);
+    f.lblHisState->setText(m_stateText);
+    m_modules.clear();
+    refreshModules();
 }
 
 HistoryController::~HistoryController()
@@ -106,11 +115,16 @@ bool HistoryController::isRecording() const
 
 void HistoryController::setState(const QString &text)
 {
-    m_form.lblHisState->setText(text);
+    m_stateText = text;
+    if (m_attached)
+        m_form.lblHisState->setText(text);
 }
 
 void HistoryController::enableQueries(bool on)
 {
+    m_queriesEnabled = on;
+    if (!m_attached)
+        return;
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_form.cboHisModule, m_form.lstHisChannel, m_form.lstHisPosition,
                                           m_form.cmdHisQuery, m_form.cmdHisReset, m_form.cmdHisExport})
@@ -273,6 +287,8 @@ void HistoryController::record(const ReadingsEvent &event)
 
 void HistoryController::onRecorded(quint32 ipv4, quint8 address)
 {
+    if (!m_attached)
+        return;
     const bool known = std::any_of(m_modules.cbegin(), m_modules.cend(), [&](const ModuleEntry &m) {
         return m.ipv4 == ipv4 && m.address == address;
     });
@@ -317,7 +333,7 @@ void HistoryController::pruneNow()
 
 void HistoryController::refreshModules()
 {
-    if (!m_reader.isOpen())
+    if (!m_reader.isOpen() || !m_attached)
         return;
     QComboBox *box = m_form.cboHisModule;
     const auto current = chosenModule();
@@ -345,6 +361,8 @@ void HistoryController::refreshModules()
 
 std::optional<ModuleEntry> HistoryController::chosenModule() const
 {
+    if (!m_attached)
+        return std::nullopt;
     const int k = m_form.cboHisModule->currentIndex();
     if (k < 0 || k >= m_modules.size())
         return std::nullopt;
@@ -359,6 +377,8 @@ QList<StoredReading> HistoryController::chosenLatest()
 
 void HistoryController::moduleChosen()
 {
+    if (!m_attached)
+        return;
     const QList<StoredReading> latest = chosenLatest();
     refreshChannels(latest);
     m_form.mapModel->setReadings(latest);
@@ -432,16 +452,22 @@ bool listsExactly(const QListWidget *list, const std::set<int> &values)
 
 QList<int> HistoryController::chosenChannels() const
 {
+    if (!m_attached)
+        return {};
     return selectedValues(m_form.lstHisChannel);
 }
 
 QList<int> HistoryController::chosenPositions() const
 {
+    if (!m_attached)
+        return {};
     return selectedValues(m_form.lstHisPosition);
 }
 
 void HistoryController::rangeChosen(int index)
 {
+    if (!m_attached)
+        return;
     const bool custom = index == 3;
     m_form.dtpHisFrom->setEnabled(custom);
     m_form.dtpHisTo->setEnabled(custom);
@@ -455,7 +481,7 @@ void HistoryController::rangeChosen(int index)
 std::pair<qint64, qint64> HistoryController::chosenRange() const
 {
     const qint64 end = now() + 1;
-    switch (m_form.cboHisRange->currentIndex()) {
+    switch (m_attached ? m_form.cboHisRange->currentIndex() : 0) {
     case 0:
         return {end - kHourMs, end};
     case 1:
@@ -473,6 +499,8 @@ std::pair<qint64, qint64> HistoryController::chosenRange() const
 
 void HistoryController::showTrend()
 {
+    if (!m_attached)
+        return;
     if (m_form.cboHisRange->currentIndex() != 3)
         rangeChosen(m_form.cboHisRange->currentIndex());
     const auto [from, to] = chosenRange();
@@ -481,6 +509,8 @@ void HistoryController::showTrend()
 
 void HistoryController::showVisibleRange()
 {
+    if (!m_attached)
+        return;
     const QDateTimeAxis *axis = m_form.chtHisTrend->timeAxis();
     const qint64 from = axis->min().toMSecsSinceEpoch();
     const qint64 to = axis->max().toMSecsSinceEpoch();
@@ -589,6 +619,8 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
 
 void HistoryController::showMap()
 {
+    if (!m_attached)
+        return;
     const QList<StoredReading> latest = chosenLatest();
     m_form.mapModel->setReadings(latest);
     // A channel or position heard for the first time joins the lists; one pruned away leaves them.

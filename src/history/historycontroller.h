@@ -47,6 +47,8 @@ public:
     // without history and leaves the file alone.
     void start(const HistorySettings &settings, QStringList *problems);
     bool isRecording() const;
+    // Connects the page's controls once it is built (on its first show); recording runs before.
+    void attachPage();
     QString databasePath() const { return m_path; }
     const HistorySettings &settings() const { return m_settings; }
     HistoryWriter *writer() const { return m_writer; }
@@ -105,6 +107,9 @@ private:
     std::function<qint64()> m_clock;
     bool m_failureShown = false;
     bool m_readerPending = false; // the reader opens once the writer has converted the file
+    bool m_attached = false;      // the page is built and connected
+    bool m_queriesEnabled = false;
+    QString m_stateText;
     quint64 m_refusedShown = 0;
 
     std::unordered_map<quint64, SensorMemory> m_memory;

@@ -297,6 +297,9 @@ private slots:
     {
         Window r;
         r.start();
+        // The page is built when its tab is first chosen, in the tab it always had.
+        QVERIFY(!r.w->findChild<QWidget *>(QStringLiteral("cboHisModule")));
+        r.w->form().SSTab2->setCurrentIndex(3);
         for (const char *name :
              {"cboHisModule", "lstHisChannel", "lstHisPosition", "cboHisRange", "dtpHisFrom", "dtpHisTo",
               "cmdHisQuery", "cmdHisReset", "cmdHisExport", "chtHisTrend", "picHisMap"}) {
