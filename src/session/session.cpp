@@ -65,7 +65,16 @@ void Session::registerHandler(qint16 code, Handler handler)
 
 void Session::RenderReplyHex(const QByteArray &reply)
 {
+    // The text is there at once; it is drawn in the frame after the one that shows the reply's
+    // readings, which its layout and paint would otherwise hold up.
+    QWidget *view = form.txtState->viewport();
+    view->setUpdatesEnabled(false);
     form.txtState->setPlainText(ReplyText(reply));
+    if (!std::exchange(m_hexDrawPending, true))
+        QTimer::singleShot(0, this, [this] {
+            m_hexDrawPending = false;
+            form.txtState->viewport()->setUpdatesEnabled(true);
+        });
 }
 
 void Session::doWithData(const QByteArray &inx)
