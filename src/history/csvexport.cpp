@@ -24,6 +24,10 @@ QByteArray csvHeader()
     return QStringLiteral("时间,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率\r\n").toUtf8();
 }
 
+namespace {
+const QByteArray kRawResolution = QStringLiteral("原始读数").toUtf8();
+}
+
 QString resolutionText(const StoredReading &r)
 {
     if (!r.perMinute())
@@ -36,19 +40,44 @@ QString resolutionText(const StoredReading &r)
 
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
 {
+    CsvLineCache cache;
+    return csvLine(r, module, cache);
+}
+
+QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCache &cache)
+{
+    // The readings of one reply share their time and module: their texts are made once.
+    if (cache.timeMs != r.timeMs || cache.timeText.isEmpty()) {
+        cache.timeMs = r.timeMs;
+        cache.timeText = localIsoTime(r.timeMs).toUtf8();
+    }
+    if (cache.moduleText.isEmpty())
+        cache.moduleText = (QString::number(module.address) + u',' + module.ipText()).toUtf8();
     const bool temperature = r.state == Reading::State::Temperature;
     // No field can hold a comma, a quote or a line end, so none is quoted.
-    const QString line = QStringList{localIsoTime(r.timeMs),
-                                     QString::number(module.address),
-                                     module.ipText(),
-                                     QString::number(r.channel),
-                                     QString::number(r.position),
-                                     temperature ? hundredthsText(r.hundredths) : QString(),
-                                     stateText(r.state),
-                                     suspicionName(r.suspect),
-                                     resolutionText(r)}
-                             .join(u',');
-    return line.toUtf8() + "\r\n";
+    QByteArray line;
+    line.reserve(cache.timeText.size() + cache.moduleText.size() + 64);
+    line += cache.timeText;
+    line += ',';
+    line += cache.moduleText;
+    line += ',';
+    line += QByteArray::number(r.channel);
+    line += ',';
+    line += QByteArray::number(r.position);
+    line += ',';
+    if (temperature)
+        line += hundredthsText(r.hundredths).toUtf8();
+    line += ',';
+    line += stateText(r.state).toUtf8();
+    line += ',';
+    line += suspicionName(r.suspect).toUtf8();
+    line += ',';
+    if (r.perMinute())
+        line += resolutionText(r).toUtf8();
+    else
+        line += kRawResolution;
+    line += "\r\n";
+    return line;
 }
 
 CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const ModuleEntry &module,
@@ -63,8 +92,9 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
     QByteArray chunk = QByteArray("\xEF\xBB\xBF") + csvHeader();
     bool cancelled = false;
     bool writeFailed = false;
+    CsvLineCache cache;
     const bool ok = store.forEach(q, [&](const StoredReading &r) {
-        chunk += csvLine(r, module);
+        chunk += csvLine(r, module, cache);
         ++result.rows;
         if (chunk.size() >= 64 * 1024) {
             if (file.write(chunk) != chunk.size()) {

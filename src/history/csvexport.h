@@ -18,6 +18,13 @@ QString resolutionText(const StoredReading &r);
 // The header line and one reading's line, each ending in CR LF.
 QByteArray csvHeader();
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module);
+// The same for the lines of one export: the texts of the last time and of the module are kept.
+struct CsvLineCache {
+    qint64 timeMs = 0;
+    QByteArray timeText;
+    QByteArray moduleText;
+};
+QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCache &cache);
 
 struct CsvExportResult {
     enum class Status { Written, Cancelled, Failed };
