@@ -175,7 +175,7 @@ void MainWindow::buildForm()
             }
     });
     m_trafficPage = new TrafficPage;
-    f.SSTab2->addTab(m_trafficPage, QStringLiteral("通信记录"));
+    park(m_trafficPage, QStringLiteral("通信记录"));
     park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
     f.SSTab2->setCurrentIndex(0);
 
@@ -224,6 +224,12 @@ CommissioningForm &MainWindow::commissioningForm()
 {
     unpark(m_commissioningForm.page);
     return m_commissioningForm;
+}
+
+TrafficController &MainWindow::traffic()
+{
+    unpark(m_trafficPage);
+    return *m_traffic;
 }
 
 HistoryForm &MainWindow::historyForm()

@@ -52,7 +52,7 @@ public:
     HistoryForm &historyForm();
     CommissioningController &commissioning() { return *m_commissioning; }
     CommissioningForm &commissioningForm();
-    TrafficController &traffic() { return *m_traffic; }
+    TrafficController &traffic(); // its page is in its tab from here on
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
 
