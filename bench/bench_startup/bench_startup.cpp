@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <spawn.h>
@@ -254,12 +255,9 @@ int main(int argc, char *argv[])
             "run %2d: full %7.1f ms %6.0f KiB, empty %7.1f ms %6.0f KiB, 1 x 1 grid %7.1f ms %6.0f KiB\n",
             i + 1, f.ms, f.rssKb, e.ms, e.rssKb, b.ms, b.rssKb);
     }
-    for (const std::string &at : {fullDir, baseDir}) {
-        for (const char *name : {"ModSet.set", "comm.set", "login.set"})
-            unlink((at + "/" + name).c_str());
-        rmdir(at.c_str());
-    }
-    rmdir(dir);
+    // The windows leave files of their own there (the history, the traffic log): all of it goes.
+    std::error_code ignored;
+    std::filesystem::remove_all(d, ignored);
     if (maps)
         return 0;
     const double mf = median(full), me = median(empty), mb = median(base);
