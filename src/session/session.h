@@ -190,6 +190,7 @@ private:
 
     // Display of unasked-for input, at most every kUnrequestedDisplayMs.
     QTimer m_displayTimer;
+    bool m_hexDrawPending = false; // txtState holds a reply's hex text not yet drawn
     struct Shown {
         QString endpoint;
         QByteArray tail;
