@@ -32,6 +32,8 @@ struct SimConfig {
     // faults, for tests
     bool splitReplies = false;  // every reply goes out in two writes, a pause between
     int dropEvery = 0;          // n > 0: every n-th reply is not sent
+    QSet<quint64> dropReplies;  // these replies (counted from 1 over the instance) are not sent
+    QSet<quint64> badCrcReplies; // these replies go out with a wrong CRC
     bool garbage = false;       // answers every frame with random bytes instead
     int closeAfterFrames = -1;  // n >= 0: closes the connection after n frames
     int retryIntervalMs = 1000; // dial retry and redial interval
