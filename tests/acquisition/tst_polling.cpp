@@ -234,6 +234,37 @@ private slots:
         QTRY_COMPARE(a.readsInProgress(), 0);
     }
 
+    // The selected module hangs up between two reads of a cycle, and its entry leaves List1: the
+    // next tick says the module went away, once, not that none ever connected, and both cycles stop.
+    void moduleDroppedDuringACycle_data()
+    {
+        QTest::addColumn<QString>("cycle");
+        QTest::newRow("single channel") << "cmdOneM";
+        QTest::newRow("all channels") << "CmdReadDataCircle";
+    }
+    void moduleDroppedDuringACycle()
+    {
+        QFETCH(QString, cycle);
+        Bench b(1, 2);
+        b.f().txtTimerSet[0]->setText(QStringLiteral("50"));
+        b.f().txtTimerSet[1]->setText(QStringLiteral("50"));
+        b.module->onFrame = [&](const QByteArray &) {
+            if (b.module->frames.size() == 2)
+                QTimer::singleShot(0, &b.module->socket, [&] { b.module->socket.disconnectFromHost(); });
+        };
+        b.f().frmMain->findChild<QPushButton *>(cycle)->click();
+        QTRY_COMPARE(b.f().List1->count(), 0);
+        QTRY_COMPARE(b.dialogs.texts(), QStringList{QStringLiteral("设备已断开，请检查!")});
+        QVERIFY(!b.f().Timer2->isActive());
+        QVERIFY(!b.f().Timer7->isActive());
+        QTest::qWait(200);
+        QCOMPARE(b.dialogs.texts().size(), 1);
+        // Asked again, with nothing selected any more, the answer stays the same until another
+        // entry is chosen.
+        b.f().cmdDoonce->click();
+        QCOMPARE(b.dialogs.texts().last(), QStringLiteral("设备已断开，请检查!"));
+    }
+
     // The selected module drops during a run and another dials in, taking its slot: the rest of
     // the run does not go to the newcomer.
     void newcomerInAFreedSlotGetsNothing()
