@@ -219,6 +219,8 @@ void LoginDialog::load()
         wipeText(remembered.last.passwordField);
         m_loading = false;
         setBusy(false);
+        if (!focusWidget())
+            m_form.txtUserName->setFocus(); // where the form puts it when it opens
         showLoadProblems();
         emit loaded();
     });

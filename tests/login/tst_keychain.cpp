@@ -163,15 +163,23 @@ private slots:
 
     // A remembered login whose password is in a store that can not be reached: the dialog shows
     // before the store is asked, input waits for the store, the user is told once, and logs in.
+    // An older startlogin.set with the password in clear text is moved to the store the same way.
+    void unreachableStoreAtStart_data()
+    {
+        QTest::addColumn<bool>("clearText");
+        QTest::newRow("password in the store") << false;
+        QTest::newRow("clear text to move into the store") << true;
+    }
     void unreachableStoreAtStart()
     {
+        QFETCH(bool, clearText);
         if (m_keyring)
             QSKIP("the store answers here");
         QTemporaryDir dir;
         QVERIFY(writeBytes(QDir(dir.path()).filePath("login.set"), record("admin", "tolvu")));
         const QString key = credentialKey(dir.path(), QStringLiteral("admin"));
         QVERIFY(writeBytes(QDir(dir.path()).filePath("startlogin.set"),
-                           record("admin", credentialMarkerField(key))));
+                           record("admin", clearText ? QStringLiteral("tolvu") : credentialMarkerField(key))));
         ScriptedDialogs dialogs;
         int opened = 0;
         LoginOptions o;
@@ -189,7 +197,9 @@ private slots:
         QVERIFY(loaded(d));
         QVERIFY(d.form().picPanel->isEnabled());
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("无法访问系统密钥环，密码未被记住")});
-        QCOMPARE(d.form().txtPassword->text(), QString());
+        // The clear-text password is offered once more, and has left the file all the same.
+        QCOMPARE(d.form().txtPassword->text(), clearText ? QStringLiteral("tolvu") : QString());
+        QVERIFY(!fileBytes(QDir(dir.path()).filePath("startlogin.set")).contains("tolvu"));
         d.form().txtPassword->setText(QStringLiteral("tolvu"));
         d.form().Check1->setChecked(true);
         d.cmdOK_Click();
