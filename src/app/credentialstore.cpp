@@ -4,8 +4,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -90,7 +90,8 @@ void runJob(QKeychain::Job &job, Outcome &out)
     else if (job.error() == QKeychain::EntryNotFound)
         result = CredentialStore::Result::NotFound;
     QString text;
-    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(&job); read && result == CredentialStore::Result::Ok)
+    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(&job);
+        read && result == CredentialStore::Result::Ok)
         text = read->textData();
     {
         const std::lock_guard lock(out.mutex);

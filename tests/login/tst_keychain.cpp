@@ -84,7 +84,8 @@ private slots:
 
     void storeRoundTrip()
     {
-        KeychainCredentialStore store(kCredentialService, m_silent ? KeychainCredentialStore::kDefaultTimeoutMs : 10000);
+        KeychainCredentialStore store(kCredentialService,
+                                      m_silent ? KeychainCredentialStore::kDefaultTimeoutMs : 10000);
         const QString key = credentialKey(
             QDir::currentPath(), QStringLiteral("round-trip %1").arg(QCoreApplication::applicationPid()));
         QString secret;
@@ -178,8 +179,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeBytes(QDir(dir.path()).filePath("login.set"), record("admin", "tolvu")));
         const QString key = credentialKey(dir.path(), QStringLiteral("admin"));
-        QVERIFY(writeBytes(QDir(dir.path()).filePath("startlogin.set"),
-                           record("admin", clearText ? QStringLiteral("tolvu") : credentialMarkerField(key))));
+        QVERIFY(
+            writeBytes(QDir(dir.path()).filePath("startlogin.set"),
+                       record("admin", clearText ? QStringLiteral("tolvu") : credentialMarkerField(key))));
         ScriptedDialogs dialogs;
         int opened = 0;
         LoginOptions o;

@@ -182,7 +182,6 @@ private slots:
                      QStringLiteral("校验：1个序列号，校验码错误1个（17），族码错误0个，重复0组"));
     }
 
-
     // Eight entries written at the 600 ms default while acknowledgements go missing, come with a
     // bad CRC or refuse a write: each line names the write its answer acknowledges; a write
     // whose answer never came gets no line. Once with the simulator, whose answers name the
