@@ -59,15 +59,18 @@ struct Outcome {
 // stopped, since a store that does not answer would hold up the exit; it goes with the process.
 QObject *storeThreadObject()
 {
-    static QObject *object = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("credential store"));
-        thread->start();
-        auto *o = new QObject;
-        o->moveToThread(thread);
-        return o;
-    }();
-    return object;
+    struct StoreThread {
+        QThread *thread = new QThread;
+        QObject *object = new QObject;
+        StoreThread()
+        {
+            thread->setObjectName(QStringLiteral("credential store"));
+            thread->start();
+            object->moveToThread(thread);
+        }
+    };
+    static const StoreThread store;
+    return store.object;
 }
 
 // One job, run to its end on the calling thread's own event loop.
