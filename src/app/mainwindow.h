@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -60,8 +61,12 @@ protected:
 private:
     void buildForm();
     void startUp(const MainWindowOptions &options);
+    // The least size of the client and of each design page: every control on it reachable.
+    void updateReach();
 
     MainForm m_form;
+    QWidget *m_client = nullptr;
+    std::vector<QWidget *> m_designPages;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
     Session *m_session = nullptr;
