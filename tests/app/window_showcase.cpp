@@ -2,7 +2,10 @@
 // its own with the given channels and sensors, a simulated module that has dialled in, and one
 // read of all channels done. Then the page asked for is shown and the ready file is written.
 //
-//   window_showcase CHANNELS SENSORS PAGE READY-FILE     PAGE: index of the tab, from 0
+//   window_showcase CHANNELS SENSORS PAGE READY-FILE [poll]
+//
+// PAGE: index of the tab, from 0. With "poll" the window goes on reading all channels every
+// second from a module whose temperatures drift, so that readings keep changing.
 
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,6 +48,9 @@ int main(int argc, char *argv[])
     cfg.address = 1;
     cfg.channels = channels;
     cfg.sensorsPerChannel = sensors;
+    const bool poll = argc > 5 && QByteArray(argv[5]) == "poll";
+    if (poll)
+        cfg.driftPerSecond = 0.5;
     kx::sim::ModuleSimulator module(cfg);
     module.connectTo(QStringLiteral("127.0.0.1"), session.server().serverPort());
     for (int i = 0; i < 500 && window.form().List1->count() == 0; ++i)
@@ -51,6 +58,10 @@ int main(int argc, char *argv[])
     if (window.form().List1->count() == 0)
         return 1;
     window.form().cmdOnceDo1->click();
+    if (poll) {
+        window.form().txtTimerSet[1]->setText(QStringLiteral("1000"));
+        window.form().CmdReadDataCircle->click();
+    }
     window.form().SSTab2->setCurrentIndex(page);
     session.WaitWithEvents(500);
     QFile ready(QString::fromLocal8Bit(argv[4]));
