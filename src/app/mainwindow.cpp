@@ -20,6 +20,7 @@
 #include "traffic/trafficcontroller.h"
 #include "traffic/trafficpage.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -101,6 +103,80 @@ private:
     QWidget *m_tab = nullptr;
     QSize m_tabSize;
     std::function<void(QSize)> m_fitted;
+};
+
+// Modules that dial in and hang up by the thousand would each tell a screen reader of a row
+// added, a row removed and a selection in List1, one message on the accessibility bus each,
+// and leave the window answering nothing else for as long as the bus takes. The list's own
+// events are held back instead, and the reader hears at most four times a second that the
+// list's children changed; what the operator does in the list with the focus on it (moving
+// the current entry) is heard at once.
+class ListEventCoalescer : public QObject {
+public:
+    explicit ListEventCoalescer(QAbstractItemView *list)
+        : QObject(list)
+        , m_list(list)
+    {
+        m_flush.setSingleShot(true);
+        m_flush.setInterval(250);
+        connect(&m_flush, &QTimer::timeout, this, &ListEventCoalescer::flush);
+        s_instance = this;
+        m_previous = QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
+    }
+    ~ListEventCoalescer() override
+    {
+        if (s_instance != this)
+            return;
+        s_instance = nullptr;
+        const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(m_previous);
+        if (current != &ListEventCoalescer::handle)
+            QAccessible::installUpdateHandler(current);
+    }
+
+private:
+    static void handle(QAccessibleEvent *event)
+    {
+        if (s_instance)
+            s_instance->take(event);
+    }
+    void take(QAccessibleEvent *event)
+    {
+        QObject *object = event->object();
+        const bool fromList = m_list && (object == m_list || object == m_list->viewport());
+        const bool operatorMoved = event->type() == QAccessible::Focus && m_list && m_list->hasFocus();
+        if (fromList && !operatorMoved) {
+            if (!m_flush.isActive())
+                m_flush.start();
+            return;
+        }
+        forward(event);
+    }
+    void forward(QAccessibleEvent *event)
+    {
+        if (m_previous) {
+            m_previous(event);
+            return;
+        }
+        // The toolkit applied a table's model change to its cache before calling the handler, and
+        // the bus bridge ignores the event: sending it on would apply it twice.
+        if (event->type() == QAccessible::TableModelChanged)
+            return;
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
+    }
+    void flush()
+    {
+        if (!m_list || !QAccessible::isActive())
+            return;
+        QAccessibleEvent changed(m_list.data(), QAccessible::ObjectReorder);
+        forward(&changed);
+    }
+
+    static inline ListEventCoalescer *s_instance = nullptr;
+    QPointer<QAbstractItemView> m_list;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    QTimer m_flush;
 };
 
 QScrollArea *scrolled(QWidget *content, const QString &name)
@@ -222,6 +298,7 @@ void MainWindow::buildForm()
     f.List1->setObjectName(QStringLiteral("List1"));
     f.List1->setAccessibleName(QStringLiteral("客户端"));
     f.List1->setGeometry(twRect(5450, 300, 5000, 1450));
+    new ListEventCoalescer(f.List1);
     // An entry selected without a click (a screen reader, Ctrl+Space) becomes the current one
     // too, so that the commands take the entry the operator selected.
     connect(f.List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -4,8 +4,8 @@
 //
 //   window_showcase CHANNELS SENSORS PAGE READY-FILE [poll]
 //
-// PAGE: index of the tab, from 0. With "poll" the window goes on reading all channels every
-// second from a module whose temperatures drift, so that readings keep changing.
+// PAGE: index of the tab, from 0. The ready file holds the server's port. With "poll" the window goes on
+// reading all channels every second from a module whose temperatures drift, so that readings keep changing.
 
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
@@ -65,7 +65,9 @@ int main(int argc, char *argv[])
     window.form().SSTab2->setCurrentIndex(page);
     session.WaitWithEvents(500);
     QFile ready(QString::fromLocal8Bit(argv[4]));
-    if (!ready.open(QIODevice::WriteOnly))
+    // The ready file names the server's port, for programs that dial in themselves.
+    if (!ready.open(QIODevice::WriteOnly) ||
+        ready.write(QByteArray::number(session.server().serverPort())) < 0)
         return 1;
     ready.close();
     return app.exec();
