@@ -248,6 +248,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_commissioning = new CommissioningController(*m_session, m_commissioningForm, this);
     m_commissioning->setOperatorName(options.currentUser);
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
+    connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
     startUp(options);
 }
 
@@ -430,6 +431,35 @@ void MainWindow::startUp(const MainWindowOptions &options)
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
+}
+
+void MainWindow::applyGridSettings(qint16, qint16 channels, qint16 sensors)
+{
+    // Saved channel and sensor counts lay the grid out again at once; a read that runs keeps
+    // the grid it started with, and the new one comes as soon as no read runs.
+    m_pendingGrid = std::make_pair(channels, sensors);
+    if (!m_gridRetry) {
+        m_gridRetry = new QTimer(this);
+        m_gridRetry->setInterval(100);
+        connect(m_gridRetry, &QTimer::timeout, this, &MainWindow::applyPendingGrid);
+    }
+    m_gridRetry->start();
+    applyPendingGrid();
+}
+
+void MainWindow::applyPendingGrid()
+{
+    if (!m_pendingGrid || m_acquisition->readsInProgress() > 0 || m_session->isWaiting())
+        return;
+    m_gridRetry->stop();
+    const auto [n, s] = *std::exchange(m_pendingGrid, std::nullopt);
+    ModuleSettings &m = m_session->settings;
+    m.channelCount = n;
+    m.sensorsPerChannel = s;
+    // The read length follows, as start-up sets it from the same setting.
+    m_form.txtDataLength->setText(QString::number(s));
+    m_acquisition->buildValueGrid();
+    updateReach();
 }
 
 void MainWindow::updateReach()

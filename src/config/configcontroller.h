@@ -19,6 +19,10 @@ public:
     void changeAddress(); // Click of cmdChangeID
     void saveSettings();  // Click of cmdSaveSet
 
+signals:
+    // ModSet.set has just been written with these settings.
+    void settingsSaved(qint16 defaultAddress, qint16 channelCount, qint16 sensorsPerChannel);
+
 private:
     bool onReadAddressReply(const QByteArray &reply);
     bool onChangeAddressReply(const QByteArray &reply);
