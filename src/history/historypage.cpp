@@ -36,7 +36,7 @@ TrendView::TrendView(QWidget *parent)
     c->setMargins(QMargins(4, 4, 4, 4));
     m_time->setFormat(QStringLiteral("MM-dd HH:mm"));
     m_time->setTitleText(QStringLiteral("时间"));
-    m_time->setTickCount(9);
+    m_time->setTickCount(2);
     m_value->setTitleText(QStringLiteral("温度（℃）"));
     m_value->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(m_time, Qt::AlignBottom);
@@ -97,6 +97,10 @@ void TrendView::placeOverlays()
     const QRect hint = area.isValid() && area.width() > 100 ? area : rect();
     m_hint->setGeometry(hint.adjusted(8, 8, -8, -8));
     m_readout->move(std::max(area.left() + 6, 0), std::max(area.top() + 6, 0));
+    // Time labels where they have room: more ticks than the width takes leave the axis unlabelled.
+    const int ticks = std::clamp(int(chart()->plotArea().width() / 120) + 1, 2, 9);
+    if (m_time->tickCount() != ticks)
+        m_time->setTickCount(ticks);
 }
 
 void TrendView::resizeEvent(QResizeEvent *event)

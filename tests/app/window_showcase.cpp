@@ -8,11 +8,15 @@
 // reading all channels every second from a module whose temperatures drift, so that readings keep changing.
 
 #include "app/mainwindow.h"
+#include "history/historypage.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +53,9 @@ int main(int argc, char *argv[])
     cfg.channels = channels;
     cfg.sensorsPerChannel = sensors;
     const bool poll = argc > 5 && QByteArray(argv[5]) == "poll";
-    if (poll)
+    // The history page shows curves: readings that move over a few reads.
+    const bool history = page == 3;
+    if (poll || history)
         cfg.driftPerSecond = 0.5;
     kx::sim::ModuleSimulator module(cfg);
     module.connectTo(QStringLiteral("127.0.0.1"), session.server().serverPort());
@@ -57,7 +63,23 @@ int main(int argc, char *argv[])
         session.WaitWithEvents(10);
     if (window.form().List1->count() == 0)
         return 1;
+    const QDateTime first = QDateTime::currentDateTime();
     window.form().cmdOnceDo1->click();
+    if (history) {
+        // Each read of all channels waits out every channel's reply time: a few reads only.
+        for (int i = 0; i < 3; ++i) {
+            session.WaitWithEvents(500);
+            window.form().cmdOnceDo1->click();
+        }
+        kx::HistoryForm &h = window.historyForm();
+        h.lstHisChannel->selectAll();
+        if (h.lstHisPosition->count() > 1)
+            h.lstHisPosition->item(1)->setSelected(true);
+        h.cboHisRange->setCurrentIndex(3);
+        h.dtpHisFrom->setDateTime(first.addSecs(-2));
+        h.dtpHisTo->setDateTime(QDateTime::currentDateTime().addSecs(2));
+        h.cmdHisQuery->click();
+    }
     if (poll) {
         window.form().txtTimerSet[1]->setText(QStringLiteral("1000"));
         window.form().CmdReadDataCircle->click();

@@ -237,6 +237,9 @@ private slots:
         QCOMPARE(r.f().chtHisTrend->timeAxis()->min().toMSecsSinceEpoch(), kT0);
         // Thirty minutes shown: the time of day on the axis, temperatures at round steps.
         QCOMPARE(r.f().chtHisTrend->timeAxis()->format(), QStringLiteral("HH:mm"));
+        // As many time labels as the plot's width has room for.
+        const int timeTicks = r.f().chtHisTrend->timeAxis()->tickCount();
+        QVERIFY(timeTicks >= 2 && r.f().chtHisTrend->chart()->plotArea().width() / (timeTicks - 1) >= 100);
         const QValueAxis *values = r.f().chtHisTrend->valueAxis();
         QCOMPARE(values->tickType(), QValueAxis::TicksDynamic);
         QCOMPARE(values->tickAnchor(), 0.0);
