@@ -106,16 +106,18 @@ private:
 };
 
 // Modules that dial in and hang up by the thousand would each tell a screen reader of a row
-// added, a row removed and a selection in List1, one message on the accessibility bus each,
-// and leave the window answering nothing else for as long as the bus takes. The list's own
-// events are held back instead, and the reader hears at most four times a second that the
-// list's children changed; what the operator does in the list with the focus on it (moving
-// the current entry) is heard at once.
+// added, a row removed and a selection in List1, and of text inserted, removed and a caret
+// moved in the state log txtState: one message on the accessibility bus each, and the window
+// answers nothing else for as long as the bus takes. These two widgets' events are held back
+// instead, and the reader hears at most four times a second that the list's children changed
+// or where the log's end now is; what the operator does in one of them with the focus on it
+// is heard at once.
 class ListEventCoalescer : public QObject {
 public:
-    explicit ListEventCoalescer(QAbstractItemView *list)
-        : QObject(list)
+    ListEventCoalescer(QAbstractItemView *list, QPlainTextEdit *log, QObject *parent)
+        : QObject(parent)
         , m_list(list)
+        , m_log(log)
     {
         m_flush.setSingleShot(true);
         m_flush.setInterval(250);
@@ -139,12 +141,21 @@ private:
         if (s_instance)
             s_instance->take(event);
     }
+    static bool from(QObject *object, QAbstractScrollArea *w)
+    {
+        return w && (object == w || object == w->viewport());
+    }
     void take(QAccessibleEvent *event)
     {
         QObject *object = event->object();
-        const bool fromList = m_list && (object == m_list || object == m_list->viewport());
-        const bool operatorMoved = event->type() == QAccessible::Focus && m_list && m_list->hasFocus();
-        if (fromList && !operatorMoved) {
+        if (from(object, m_list) && !(event->type() == QAccessible::Focus && m_list->hasFocus())) {
+            m_listPending = true;
+            if (!m_flush.isActive())
+                m_flush.start();
+            return;
+        }
+        if (from(object, m_log) && !m_log->hasFocus()) {
+            m_logPending = true;
             if (!m_flush.isActive())
                 m_flush.start();
             return;
@@ -167,14 +178,25 @@ private:
     }
     void flush()
     {
-        if (!m_list || !QAccessible::isActive())
+        const bool list = std::exchange(m_listPending, false);
+        const bool log = std::exchange(m_logPending, false);
+        if (!QAccessible::isActive())
             return;
-        QAccessibleEvent changed(m_list.data(), QAccessible::ObjectReorder);
-        forward(&changed);
+        if (list && m_list) {
+            QAccessibleEvent changed(m_list.data(), QAccessible::ObjectReorder);
+            forward(&changed);
+        }
+        if (log && m_log) {
+            QAccessibleTextCursorEvent moved(m_log.data(), m_log->textCursor().position());
+            forward(&moved);
+        }
     }
 
     static inline ListEventCoalescer *s_instance = nullptr;
     QPointer<QAbstractItemView> m_list;
+    QPointer<QPlainTextEdit> m_log;
+    bool m_listPending = false;
+    bool m_logPending = false;
     QAccessible::UpdateHandler m_previous = nullptr;
     QTimer m_flush;
 };
@@ -299,7 +321,7 @@ void MainWindow::buildForm()
     f.List1->setObjectName(QStringLiteral("List1"));
     f.List1->setAccessibleName(QStringLiteral("客户端"));
     f.List1->setGeometry(twRect(5450, 300, 5000, 1450));
-    new ListEventCoalescer(f.List1);
+    new ListEventCoalescer(f.List1, f.txtState, f.List1);
     // An entry selected without a click (a screen reader, Ctrl+Space) becomes the current one
     // too, so that the commands take the entry the operator selected.
     connect(f.List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
