@@ -321,7 +321,6 @@ void MainWindow::buildForm()
     f.List1->setObjectName(QStringLiteral("List1"));
     f.List1->setAccessibleName(QStringLiteral("客户端"));
     f.List1->setGeometry(twRect(5450, 300, 5000, 1450));
-    new ListEventCoalescer(f.List1, f.txtState, f.List1);
     // An entry selected without a click (a screen reader, Ctrl+Space) becomes the current one
     // too, so that the commands take the entry the operator selected.
     connect(f.List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -348,6 +347,7 @@ void MainWindow::buildForm()
                            QStringLiteral("发送命令"));
     makeLabel(f.Frame1_0, QStringLiteral("接收命令"), twRect(150, 1280, 1000, 300));
     f.txtState = new QPlainTextEdit(f.Frame1_0);
+    new ListEventCoalescer(f.List1, f.txtState, f.List1);
     f.txtState->setObjectName(QStringLiteral("txtState"));
     f.txtState->setAccessibleName(QStringLiteral("接收命令"));
     f.txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

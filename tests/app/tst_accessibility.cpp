@@ -233,6 +233,36 @@ private slots:
         QVERIFY(b.module->frames.isEmpty());
     }
 
+    void busyListAndLogAreToldInFewEvents()
+    {
+        Bench b(1, 1);
+        QObject *log = b.f().txtState;
+        QObject *list = b.f().List1;
+        const auto from = [](QObject *w) {
+            int n = 0;
+            for (const Heard &h : heard)
+                n += h.object == w || (qobject_cast<QAbstractScrollArea *>(w) &&
+                                       h.object == static_cast<QAbstractScrollArea *>(w)->viewport());
+            return n;
+        };
+        heard.clear();
+        // Modules dialling in and hanging up, each one a line in the log and a row in the list.
+        for (int i = 0; i < 30; ++i) {
+            FakeModule passing(b.s().server().serverPort());
+            QTRY_VERIFY(b.f().List1->count() >= 2);
+            b.s().appendState(QStringLiteral("line %1\r\n").arg(i));
+        }
+        QTRY_COMPARE(b.f().List1->count(), 1);
+        QTest::qWait(400);
+        // Held back and told as one change each four times a second at most, not 30 times over.
+        const int logEvents = from(log), listEvents = from(list);
+        QVERIFY2(logEvents >= 1 && logEvents < 30, qPrintable(QString::number(logEvents)));
+        QVERIFY2(listEvents >= 1 && listEvents < 30, qPrintable(QString::number(listEvents)));
+        QVERIFY(!heardFrom(log, QAccessible::TextCaretMoved).empty());
+        QVERIFY(heardFrom(log, QAccessible::TextInserted).empty());
+        QVERIFY(!heardFrom(list, QAccessible::ObjectReorder).empty());
+    }
+
 private:
     QAccessible::UpdateHandler m_previous = nullptr;
 };
