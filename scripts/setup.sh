@@ -3,7 +3,7 @@
 
 KX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev iproute2
              qtkeychain-qt6-dev libsodium-dev fonts-noto-cjk qt6-translations-l10n dbus gnome-keyring
-             xvfb xauth at-spi2-core)
+             xvfb xauth at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi)
 # The history: Qt SQL's SQLite driver for its store, Qt Charts for its trend chart (whose CMake
 # package needs Qt OpenGL's, which Debian does not pull in with it).
 KX_PACKAGES+=(libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev)

@@ -1,5 +1,6 @@
 #include "acquisition/acquisitioncontroller.h"
 
+#include "acquisition/acquisitionpage.h"
 #include "acquisition/gridlayout.h"
 #include "acquisition/valuegrid.h"
 #include "acquisition/valuegroupview.h"
@@ -70,52 +71,7 @@ AcquisitionController::AcquisitionController(Session &session, QObject *parent)
 
 void AcquisitionController::buildValueGrid()
 {
-    MainForm &f = m_session.form;
-    const ModuleSettings &m = m_session.settings;
-    const double ppt = pixelsPerTwip();
-    const GridGeometry grid = layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt),
-                                         m.channelCount, m.sensorsPerChannel);
-    const int s = std::max<int>(m.sensorsPerChannel, 0);
-
-    for (QGroupBox *frame : f.FrameShow)
-        frame->hide();
-    QGroupBox *frame0 = f.FrameShow[0];
-    frame0->resize(frame0->width(), tw(grid.groupHeight));
-    for (size_t i = 0; i < grid.frames.size(); ++i) {
-        const QRectF &r = grid.frames[i];
-        f.FrameShow[i]->setGeometry(twRect(r.x(), r.y(), r.width(), r.height()));
-        f.FrameShow[i]->show();
-    }
-
-    // Every group, shown or not, gets its boxes and labels; all stand where group 1's do.
-    f.grid->setPositions(std::max(s, 1));
-    f.grid->setShownGroups(int(grid.frames.size()));
-    auto cells = std::make_shared<ValueGridCells>();
-    const int count = f.grid->positions();
-    cells->boxes.reserve(size_t(count));
-    cells->labels.reserve(size_t(count));
-    for (int k = 0; k < count; ++k) {
-        const QPointF b = grid.box(k);
-        const QPointF l = grid.label(k);
-        cells->boxes.emplace_back(tw(b.x()), tw(b.y()), tw(kBoxWidth), tw(kBoxHeight));
-        cells->labels.emplace_back(tw(l.x()), tw(l.y()));
-    }
-    QRect cellArea;
-    for (const QRect &box : cells->boxes)
-        cellArea |= box;
-    const size_t shown = grid.frames.size();
-    for (size_t i = 0; i < size_t(kGroupCount); ++i) {
-        ValueGroupView *view = f.valueViews[i];
-        const QSize labelSize(tw(firstLabelWidth(int(i) + 1)), tw(kLabelSize));
-        view->setGeometry(f.FrameShow[i]->rect());
-        view->setCells(cells, labelSize);
-        if (auto *frame = qobject_cast<ValueGroupFrame *>(f.FrameShow[i]))
-            frame->setKeptArea(cellArea);
-        // The arrow keys go on into the shown groups beside.
-        if (i < shown)
-            view->setNeighbours(i > 0 ? f.valueViews[i - 1] : nullptr,
-                                i + 1 < shown ? f.valueViews[i + 1] : nullptr);
-    }
+    layOutValueGrid(m_session.form, m_session.settings.channelCount, m_session.settings.sensorsPerChannel);
 }
 
 std::optional<AcquisitionController::FrameBoxes> AcquisitionController::frameBoxes(bool withChannel)
@@ -185,6 +141,7 @@ void AcquisitionController::readOneChannel()
     if (w >= 0)
         s.senddata(w, QString(), frame, kSingleWaitMs);
     s.WaitWithEvents(kSingleWaitMs);
+    f.grid->endWait(currentChannel, QTime::currentTime());
 }
 
 void AcquisitionController::ReadAllChannels()
@@ -241,6 +198,7 @@ void AcquisitionController::readAllChannels()
         // over, not after the channels still to come.
         if (s.isShuttingDown() || s.pressWaiting())
             return;
+        f.grid->endWait(currentChannel, QTime::currentTime());
     }
 }
 

@@ -12,6 +12,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 
 #include <algorithm>
 #include <memory>
@@ -34,21 +37,67 @@ QStringList widestReadings(const QFontMetrics &metrics)
             QStringLiteral("-2") + w + w + u'.' + w + w, QStringLiteral("未接"), QStringLiteral("未识")};
 }
 
-// The application's font, made smaller where needed until every text that texts() gives for
-// a size fits the width with the margin on each side.
-template <typename Texts> QFont fittingFont(const QFont &base, int width, int margin, Texts texts)
-{
-    QFont font = base;
-    const double largest = base.pointSizeF() > 0 ? base.pointSizeF() : 9.0;
-    for (double pt = largest; pt >= 5.0; pt -= 0.5) {
-        font.setPointSizeF(pt);
-        const QFontMetrics metrics(font);
-        const QStringList all = texts(metrics);
-        if (std::all_of(all.begin(), all.end(),
-                        [&](const QString &t) { return metrics.horizontalAdvance(t) <= width - 2 * margin; }))
-            break;
+const QString kNotReadYet = QStringLiteral("尚未读数");
+
+// Frame3's content: the frame's border, and above the groups the hint that nothing has been
+// read yet, until the first read. Painted, not a label: the hint's going lays nothing out
+// again.
+class GridFrame : public QFrame {
+public:
+    GridFrame() { setFrameShape(QFrame::StyledPanel); }
+    // False when the hint was gone already.
+    bool endHint()
+    {
+        if (!m_hint)
+            return false;
+        m_hint = false;
+        update(hintRect());
+        return true;
     }
-    return font;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        if (!m_hint)
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(hintRect(), Qt::AlignLeft | Qt::AlignVCenter, kNotReadYet);
+    }
+
+private:
+    QRect hintRect() const
+    {
+        return QRect(tw(100), 0, fontMetrics().horizontalAdvance(kNotReadYet) + 4, tw(kFrameTop));
+    }
+    bool m_hint = true;
+};
+
+int widest(const QFontMetrics &metrics, const QStringList &texts)
+{
+    int w = 0;
+    for (const QString &t : texts)
+        w = std::max(w, metrics.horizontalAdvance(t));
+    return w;
+}
+
+// A box and a label in the window's own font, which stays legible: where a reading does not
+// fit the design's 500 x 270 twips in it, the box is made wider rather than the text smaller.
+GridFonts gridFonts(const MainForm &f, int sensors)
+{
+    const QFontMetrics box(f.valueViews[0]->boxFont());
+    const QFontMetrics label(f.valueViews[0]->labelFont());
+    GridFonts fonts;
+    fonts.box = QSize(std::max(tw(kBoxWidth), widest(box, widestReadings(box)) + 2 * kBoxTextMargin),
+                      std::max(tw(kBoxHeight), box.height()));
+    QStringList labels{QStringLiteral("1#")};
+    for (int k = 1; k < std::max(sensors, 1); ++k)
+        labels << QString::number(k + 1);
+    fonts.labelText = widest(label, labels);
+    fonts.captionHeight = QFontMetrics(f.FrameShow[0]->font()).height();
+    fonts.scrollBar = f.Frame3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f.Frame3);
+    return fonts;
 }
 
 } // namespace
@@ -96,20 +145,27 @@ QWidget *buildAcquisitionPage(MainForm &f)
     f.cmdStopCircle =
         makeButton(f.Frame18, "cmdStopCircle", QStringLiteral("停止"), twRect(5550, 370, 1250, 420));
 
-    auto *grid = new QFrame(page);
-    grid->setObjectName(QStringLiteral("Frame3"));
+    // Frame3 scrolls where the grid needs more room than the screen gives it; where it does not,
+    // its content is exactly the frame, border and all.
+    auto *area = new QScrollArea(page);
+    area->setObjectName(QStringLiteral("Frame3"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->move(tw(50), tw(1200));
+    auto *grid = new GridFrame;
+    grid->setObjectName(QStringLiteral("Frame3Content"));
     grid->setFrameShape(QFrame::StyledPanel);
-    grid->move(tw(50), tw(1200));
-    f.Frame3 = grid;
+    area->setWidget(grid);
+    f.Frame3 = area;
+    // Until the first read every box shows its initial "0": the frame says it has read nothing.
+    area->setAccessibleDescription(kNotReadYet);
 
     // The ten value groups with element 0 of their box and label arrays; the grid builder
     // places them and adds the other elements at start-up.
     f.grid = new ValueGrid(page);
-    auto boxTexts =
-        std::make_shared<StaticTextCache>(fittingFont(grid->font(), tw(kBoxWidth), 1, widestReadings));
-    // The labels keep the size that fits "-00.00" in a box with 2 pixels on each side.
-    auto labelTexts = std::make_shared<StaticTextCache>(fittingFont(
-        grid->font(), tw(kBoxWidth), 2, [](const QFontMetrics &) { return QStringList{"-00.00"}; }));
+    // Box texts and labels in the window's font: legible, and the same size as every other text.
+    auto boxTexts = std::make_shared<StaticTextCache>(page->font());
+    auto labelTexts = std::make_shared<StaticTextCache>(page->font());
     auto designCells = std::make_shared<ValueGridCells>();
     designCells->boxes = {twRect(320, 360, kBoxWidth, kBoxHeight)};
     designCells->labels = {QPoint(tw(40), tw(360))};
@@ -130,7 +186,51 @@ QWidget *buildAcquisitionPage(MainForm &f)
         view->setCells(designCells, QSize(tw(firstLabelWidth(g)), tw(kLabelSize)));
         f.valueViews[size_t(i)] = view;
     }
+    QObject::connect(f.grid, &ValueGrid::cellsChanged, grid, [grid, area] {
+        if (grid->endHint())
+            area->setAccessibleDescription(QString());
+    });
     return page;
+}
+
+void layOutValueGrid(MainForm &f, int channels, int sensors)
+{
+    const int s = std::max(sensors, 0);
+    const GridFonts fonts = gridFonts(f, s);
+    const GridPixels g = placeGrid(f.Frame3->size(), pixelsPerTwip(), channels, s, fonts);
+
+    for (QGroupBox *frame : f.FrameShow)
+        frame->hide();
+    QGroupBox *frame0 = f.FrameShow[0];
+    frame0->resize(g.frames.empty() ? g.frame0Size.width() : frame0->width(), g.frame0Size.height());
+    for (size_t i = 0; i < g.frames.size(); ++i) {
+        f.FrameShow[i]->setGeometry(g.frames[i]);
+        f.FrameShow[i]->show();
+    }
+    if (auto *area = qobject_cast<QScrollArea *>(f.Frame3))
+        area->widget()->setMinimumSize(g.content);
+
+    // Every group, shown or not, gets its boxes and labels; all stand where group 1's do.
+    f.grid->setPositions(std::max(s, 1));
+    f.grid->setShownGroups(int(g.frames.size()));
+    auto cells = std::make_shared<ValueGridCells>();
+    cells->boxes = g.boxes;
+    cells->labels = g.labels;
+    QRect cellArea;
+    for (const QRect &box : cells->boxes)
+        cellArea |= box;
+    const size_t shown = g.frames.size();
+    for (size_t i = 0; i < size_t(kGroupCount); ++i) {
+        ValueGroupView *view = f.valueViews[i];
+        const int labelWidth = g.labelWidth > 0 ? g.labelWidth : tw(firstLabelWidth(int(i) + 1));
+        view->setGeometry(f.FrameShow[i]->rect());
+        view->setCells(cells, QSize(labelWidth, g.labelHeight));
+        if (auto *frame = qobject_cast<ValueGroupFrame *>(f.FrameShow[i]))
+            frame->setKeptArea(cellArea);
+        // The arrow keys go on into the shown groups beside.
+        view->setNeighbours(i > 0 && i < shown ? f.valueViews[i - 1] : nullptr,
+                            i + 1 < shown ? f.valueViews[i + 1] : nullptr);
+    }
 }
 
 } // namespace kx

@@ -3,7 +3,9 @@
 // done in single precision, as the grid was designed.
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <vector>
 
 namespace kx {
@@ -37,5 +39,34 @@ GridGeometry layoutGrid(float frameWidth, float frameHeight, int channels, int s
 
 // Width of label 0 of group g: 250 in group 1, 375 in group 10, 255 elsewhere.
 float firstLabelWidth(int group);
+
+} // namespace kx
+
+namespace kx {
+
+// The grid in pixels as the views paint it. Where the design geometry leaves every label and
+// reading whole and uncovered in the fonts chosen, it is kept as it stands; where it does not
+// (many columns in a narrow group, rows closer than a box is high), columns are widened and
+// rows spread just enough, and the grid's content grows beyond Frame3, which then scrolls.
+struct GridPixels {
+    bool designGeometry = true; // the design's positions, unchanged
+    QSize content;              // size of the grid's content inside Frame3
+    std::vector<QRect> frames;  // the shown group frames, relative to the content
+    QSize frame0Size;           // FrameShow(0) when no group is shown
+    std::vector<QRect> boxes;   // relative to the group frame, the same in every group
+    std::vector<QPoint> labels; // top left of each label, relative to the group frame
+    int labelHeight = 0;
+    int labelWidth = 0; // 0: each group keeps its design label width
+};
+
+struct GridFonts {
+    QSize box;             // a value box, large enough for every reading
+    int labelText = 0;     // the widest position label
+    int captionHeight = 0; // a group frame's caption
+    int scrollBar = 0;     // what a scroll bar takes from the other direction
+};
+
+// frame: Frame3's size in pixels; ppt: pixels per twip.
+GridPixels placeGrid(QSize frame, double ppt, int channels, int sensors, const GridFonts &fonts);
 
 } // namespace kx

@@ -18,7 +18,7 @@ void checkCell(int group, int k, int positions)
 
 bool ValueBoxCell::awaitingReading() const
 {
-    return m_text.isEmpty() && m_colour == kRedRgb;
+    return m_text.isEmpty() && m_colour == kRedRgb && m_timedOut.isEmpty();
 }
 
 ValueGrid::ValueGrid(QObject *parent)
@@ -83,14 +83,15 @@ void ValueGrid::setTexts(int group, const QStringList &texts)
     QList<int> changed;
     for (qsizetype k = 0; k < count; ++k) {
         ValueBoxCell &box = (*boxes)[size_t(k)];
-        if (box.m_text == texts[k] && box.m_colour == kBlackRgb)
+        if (box.m_text == texts[k] && box.m_colour == kBlackRgb && box.m_timedOut.isEmpty())
             continue;
         box.m_text = texts[k];
         box.m_colour = kBlackRgb;
+        box.m_timedOut.clear();
         changed.append(int(k));
     }
     if (!changed.isEmpty())
-        emit cellsChanged(group, changed);
+        emitChanged(group, changed);
 }
 
 void ValueGrid::clearGroup(int group, int count)
@@ -102,14 +103,15 @@ void ValueGrid::clearGroup(int group, int count)
     QList<int> changed;
     for (int k = 0; k < count; ++k) {
         ValueBoxCell &box = (*boxes)[size_t(k)];
-        if (box.m_text.isEmpty() && box.m_colour == kRedRgb)
+        if (box.m_text.isEmpty() && box.m_colour == kRedRgb && box.m_timedOut.isEmpty())
             continue;
         box.m_text.clear();
         box.m_colour = kRedRgb;
+        box.m_timedOut.clear();
         changed.append(k);
     }
     if (!changed.isEmpty())
-        emit cellsChanged(group, changed);
+        emitChanged(group, changed);
 }
 
 void ValueGrid::markRed(int group, int count)
@@ -127,7 +129,7 @@ void ValueGrid::markRed(int group, int count)
         changed.append(k);
     }
     if (!changed.isEmpty())
-        emit cellsChanged(group, changed);
+        emitChanged(group, changed);
 }
 
 void ValueGrid::setToolTip(int group, int k, const QString &text)
@@ -139,7 +141,35 @@ void ValueGrid::setToolTip(int group, int k, const QString &text)
     if (box.m_toolTip == text)
         return;
     box.m_toolTip = text;
-    emit cellsChanged(group, {k});
+    emitChanged(group, {k});
+}
+
+} // namespace kx
+
+namespace kx {
+
+void ValueGrid::endWait(int group, const QTime &at)
+{
+    auto *boxes = boxesOf(group);
+    if (!boxes)
+        return;
+    const QString text = QStringLiteral("读数超时 ") + at.toString(QStringLiteral("HH:mm:ss"));
+    QList<int> changed;
+    for (int k = 0; k < int(boxes->size()); ++k) {
+        ValueBoxCell &box = (*boxes)[size_t(k)];
+        if (!box.awaitingReading())
+            continue;
+        box.m_timedOut = text;
+        changed.append(k);
+    }
+    if (!changed.isEmpty())
+        emitChanged(group, changed);
+}
+
+void ValueGrid::emitChanged(int group, const QList<int> &positions)
+{
+    m_touched = true;
+    emit cellsChanged(group, positions);
 }
 
 } // namespace kx

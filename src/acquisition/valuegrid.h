@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <array>
 #include <vector>
 
@@ -21,15 +22,19 @@ public:
     const QString &text() const { return m_text; }
     QColor colour() const { return QColor::fromRgb(m_colour); }
     // Shown when the pointer rests on the box; a screen reader hears it as the description.
-    const QString &toolTip() const { return m_toolTip; }
+    // A read whose wait ended without a reading for the box says so and when.
+    const QString &toolTip() const { return m_timedOut.isEmpty() ? m_toolTip : m_timedOut; }
     // Red and empty: a read went out and no reading has come for this position yet.
     bool awaitingReading() const;
+    // Red and empty after the read's wait ended: no reading came.
+    bool timedOut() const { return !m_timedOut.isEmpty(); }
 
 private:
     friend class ValueGrid;
     QString m_text;
     QRgb m_colour = 0xFF000000;
     QString m_toolTip;
+    QString m_timedOut;
 };
 
 class PositionLabelCell {
@@ -68,6 +73,11 @@ public:
     // The first count boxes turn red and keep their texts.
     void markRed(int group, int count);
     void setToolTip(int group, int k, const QString &text);
+    // The wait of a read of the group is over: its boxes still red and empty had no reading
+    // and say "读数超时 HH:MM:SS" with the time given.
+    void endWait(int group, const QTime &at);
+    // Whether any box has changed since start-up: before, every box shows its initial "0".
+    bool touched() const { return m_touched; }
 
 signals:
     // Boxes of the group whose text, colour or tool tip changed, in ascending order.
@@ -75,10 +85,12 @@ signals:
 
 private:
     std::vector<ValueBoxCell> *boxesOf(int group);
+    void emitChanged(int group, const QList<int> &positions);
 
     std::array<std::vector<ValueBoxCell>, kGroupCount> m_boxes;
     std::array<std::vector<PositionLabelCell>, kGroupCount> m_labels;
     int m_shown = 0;
+    bool m_touched = false;
 };
 
 } // namespace kx

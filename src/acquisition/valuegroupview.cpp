@@ -24,13 +24,12 @@ namespace kx {
 namespace {
 
 const QString kAwaitingReading = QStringLiteral("等待读数");
-// The box text starts a pixel inside its white cell.
-constexpr int kBoxTextMargin = 1;
 // More distinct readings than this and the cache starts afresh.
 constexpr qsizetype kCachedTexts = 4096;
 
-// One value box for screen readers, made only when one asks for it.
-class BoxAccessible : public QAccessibleInterface {
+// One value box for screen readers, made only when one asks for it. Its reading is its text,
+// read-only: what a screen reader reads of a cell, over the accessibility bus too.
+class BoxAccessible : public QAccessibleInterface, public QAccessibleTextInterface {
 public:
     BoxAccessible(ValueGroupView *view, int k)
         : m_view(view)
@@ -97,7 +96,60 @@ public:
     }
     int index() const { return m_k; }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return nullptr;
+    }
+
+    // QAccessibleTextInterface: the reading, no caret, no selection.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString t = reading();
+        startOffset = std::clamp(startOffset, 0, int(t.size()));
+        endOffset = endOffset < 0 ? int(t.size()) : std::clamp(endOffset, startOffset, int(t.size()));
+        return t.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(reading().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString t = reading();
+        if (!m_view || offset < 0 || offset >= t.size())
+            return {};
+        const QFontMetrics metrics(m_view->boxFont());
+        const QRect box = rect();
+        const int x = box.left() + kBoxTextMargin + metrics.horizontalAdvance(t.left(offset));
+        return QRect(x, box.top(), metrics.horizontalAdvance(t.at(offset)), box.height());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        for (int i = 0; i < characterCount(); ++i)
+            if (characterRect(i).contains(point))
+                return i;
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
 private:
+    QString reading() const
+    {
+        return isValid() ? m_view->grid().txtValue(m_view->group(), m_k).text() : QString();
+    }
+
     QPointer<ValueGroupView> m_view;
     const int m_k;
 };
@@ -163,7 +215,8 @@ void installFactoryOnce()
     (void)installed;
 }
 
-void drawCellText(QPainter &p, StaticTextCache &cache, const QString &text, const QRect &r, int margin)
+void drawCellText(QPainter &p, StaticTextCache &cache, const QString &text, const QRect &r, int margin,
+                  bool clip = true)
 {
     if (text.isEmpty())
         return;
@@ -171,7 +224,7 @@ void drawCellText(QPainter &p, StaticTextCache &cache, const QString &text, cons
     const QSizeF size = laidOut.size();
     const QPointF at(r.left() + margin, r.top() + (r.height() - size.height()) / 2.0);
     // A text wider than its cell shows its start, cut at the cell's edge.
-    if (size.width() > r.width() - margin) {
+    if (clip && size.width() > r.width() - margin) {
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
         p.drawStaticText(at, laidOut);
@@ -351,11 +404,19 @@ void ValueGroupView::onCellsChanged(int group, const QList<int> &positions)
         return;
     if (m_awaiting.size() < size_t(m_grid.positions()))
         m_awaiting.resize(size_t(m_grid.positions()), false);
+    if (m_heard.size() < size_t(m_grid.positions()))
+        m_heard.resize(size_t(m_grid.positions()), QStringLiteral("0"));
     for (int k : positions) {
         const ValueBoxCell &box = m_grid.txtValue(m_group, k);
-        QAccessibleValueChangeEvent changed(this, box.text());
-        changed.setChild(k);
-        QAccessible::updateAccessibility(&changed);
+        // A new reading replaces the box's whole text; over the accessibility bus this is the
+        // cell's text-changed (delete, then insert).
+        QString &heard = m_heard[size_t(k)];
+        if (heard != box.text()) {
+            QAccessibleTextUpdateEvent changed(this, 0, heard, box.text());
+            changed.setChild(k);
+            QAccessible::updateAccessibility(&changed);
+            heard = box.text();
+        }
         const bool awaiting = box.awaitingReading();
         if (awaiting != m_awaiting[size_t(k)]) {
             m_awaiting[size_t(k)] = awaiting;
@@ -364,6 +425,10 @@ void ValueGroupView::onCellsChanged(int group, const QList<int> &positions)
             QAccessibleStateChangeEvent state(this, states);
             state.setChild(k);
             QAccessible::updateAccessibility(&state);
+            // "等待读数" while it waits, then the tool tip ("读数超时 ..." or none).
+            QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+            description.setChild(k);
+            QAccessible::updateAccessibility(&description);
         }
     }
 }
@@ -383,7 +448,9 @@ void ValueGroupView::paintEvent(QPaintEvent *event)
     for (int k = 0; k < n; ++k) {
         const QRect r = labelRect(k);
         if (r.intersects(bounds) && region.intersects(r))
-            drawCellText(p, *m_labelTexts, m_grid.lblValue(m_group, k).text(), r, 0);
+            // The layout leaves a label's text room up to its box, even where the text is wider
+            // than the label itself ("1#" beside a narrow design label).
+            drawCellText(p, *m_labelTexts, m_grid.lblValue(m_group, k).text(), r, 0, false);
     }
     p.setFont(m_boxTexts->font());
     const QColor base = pal.color(QPalette::Base);
@@ -394,6 +461,12 @@ void ValueGroupView::paintEvent(QPaintEvent *event)
             continue;
         const ValueBoxCell &box = m_grid.txtValue(m_group, k);
         p.fillRect(r, base);
+        // Red and empty is both "not read yet" and "no reply": a light hatch while the read
+        // waits, a grey tint once its wait ended without a reading.
+        if (box.awaitingReading())
+            p.fillRect(r, QBrush(QColor(170, 170, 170), Qt::BDiagPattern));
+        else if (box.timedOut())
+            p.fillRect(r, QColor(210, 210, 210));
         p.setPen(box.colour());
         drawCellText(p, *m_boxTexts, box.text(), r, kBoxTextMargin);
         if (focused && k == m_current) {

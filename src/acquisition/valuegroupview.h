@@ -18,6 +18,9 @@ namespace kx {
 
 class ValueGrid;
 
+// The box text starts a pixel inside its white cell.
+inline constexpr int kBoxTextMargin = 1;
+
 // Laid-out texts in one font, shared by the views: a reply mostly repeats texts shown before,
 // and the labels are the same in every group.
 class StaticTextCache {
@@ -114,6 +117,8 @@ private:
     QPointer<ValueGroupView> m_right;
     // Whether each box was waiting for its reading when a screen reader last heard of it.
     std::vector<bool> m_awaiting;
+    // The text of each box when a screen reader last heard of it.
+    std::vector<QString> m_heard;
 };
 
 } // namespace kx

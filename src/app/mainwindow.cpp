@@ -4,6 +4,8 @@
 #include "acquisition/acquisitionpage.h"
 #include "alarms/alarmcontroller.h"
 #include "alarms/alarmpage.h"
+#include "acquisition/valuegrid.h"
+#include "acquisition/valuegroupview.h"
 #include "commissioning/commissioningcontroller.h"
 #include "commissioning/commissioningpage.h"
 #include "config/configcontroller.h"
@@ -20,6 +22,7 @@
 #include "traffic/trafficcontroller.h"
 #include "traffic/trafficpage.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,11 +33,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace kx {
 
@@ -52,6 +59,195 @@ public:
         return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
     }
 };
+
+// The window's client: the design's fixed arrangement, inside a scroll area so that a screen
+// smaller than the design still reaches every control. The tab control keeps the size start-up
+// gives it where the client has room for it, and is held inside the client where it has not;
+// its pages then scroll.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setTab(QWidget *tab, QSize designSize, std::function<void(QSize)> fitted)
+    {
+        m_tab = tab;
+        m_tabSize = designSize;
+        m_fitted = std::move(fitted);
+        fitTab();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        fitTab();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        fitTab();
+    }
+
+private:
+    void fitTab()
+    {
+        // Before the window is shown its client has no size of its own yet.
+        if (!m_tab || m_tabSize.isEmpty() || !isVisible())
+            return;
+        const QSize size(std::min(m_tabSize.width(), std::max(width() - m_tab->x(), 0)),
+                         std::min(m_tabSize.height(), std::max(height() - m_tab->y(), 0)));
+        if (size == m_tab->size())
+            return;
+        m_tab->resize(size);
+        if (m_fitted)
+            m_fitted(m_tabSize - size);
+    }
+
+    QWidget *m_tab = nullptr;
+    QSize m_tabSize;
+    std::function<void(QSize)> m_fitted;
+};
+
+// Modules that dial in and hang up by the thousand would each tell a screen reader of a row
+// added, a row removed and a selection in List1, and of text inserted, removed and a caret
+// moved in the state log txtState: one message on the accessibility bus each, and the window
+// answers nothing else for as long as the bus takes. These two widgets' events are held back
+// instead, and the reader hears at most four times a second that the list's children changed
+// or where the log's end now is; what the operator does in one of them with the focus on it
+// is heard at once.
+class ListEventCoalescer : public QObject {
+public:
+    ListEventCoalescer(QAbstractItemView *list, QPlainTextEdit *log, QObject *parent)
+        : QObject(parent)
+        , m_list(list)
+        , m_log(log)
+    {
+        m_flush.setSingleShot(true);
+        m_flush.setInterval(250);
+        connect(&m_flush, &QTimer::timeout, this, &ListEventCoalescer::flush);
+        s_instance = this;
+        m_previous = QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
+    }
+    ~ListEventCoalescer() override
+    {
+        if (s_instance != this)
+            return;
+        s_instance = nullptr;
+        const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(m_previous);
+        if (current != &ListEventCoalescer::handle)
+            QAccessible::installUpdateHandler(current);
+    }
+
+private:
+    static void handle(QAccessibleEvent *event)
+    {
+        if (s_instance)
+            s_instance->take(event);
+    }
+    static bool from(QObject *object, QAbstractScrollArea *w)
+    {
+        return w && (object == w || object == w->viewport());
+    }
+    void take(QAccessibleEvent *event)
+    {
+        QObject *object = event->object();
+        if (from(object, m_list) && !(event->type() == QAccessible::Focus && m_list->hasFocus())) {
+            m_listPending = true;
+            if (!m_flush.isActive())
+                m_flush.start();
+            return;
+        }
+        if (from(object, m_log) && !m_log->hasFocus()) {
+            m_logPending = true;
+            if (!m_flush.isActive())
+                m_flush.start();
+            return;
+        }
+        forward(event);
+    }
+    void forward(QAccessibleEvent *event)
+    {
+        if (m_previous) {
+            m_previous(event);
+            return;
+        }
+        // The toolkit applied a table's model change to its cache before calling the handler, and
+        // the bus bridge ignores the event: sending it on would apply it twice.
+        if (event->type() == QAccessible::TableModelChanged)
+            return;
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
+    }
+    void flush()
+    {
+        const bool list = std::exchange(m_listPending, false);
+        const bool log = std::exchange(m_logPending, false);
+        if (!QAccessible::isActive())
+            return;
+        if (list && m_list) {
+            QAccessibleEvent changed(m_list.data(), QAccessible::ObjectReorder);
+            forward(&changed);
+        }
+        if (log && m_log) {
+            QAccessibleTextCursorEvent moved(m_log.data(), m_log->textCursor().position());
+            forward(&moved);
+        }
+    }
+
+    static inline ListEventCoalescer *s_instance = nullptr;
+    QPointer<QAbstractItemView> m_list;
+    QPointer<QPlainTextEdit> m_log;
+    bool m_listPending = false;
+    bool m_logPending = false;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    QTimer m_flush;
+};
+
+QScrollArea *scrolled(QWidget *content, const QString &name)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
+
+// What of a page must be reachable: every control on it. The value grid's frame counts as far
+// as its groups' captions and boxes reach; where the grid scrolls in the frame, the whole frame.
+QRect reachOf(QWidget *page, const QWidget *grid, const std::array<QGroupBox *, kGroupCount> &groups)
+{
+    QRect reach;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(page) || w == grid || grid->isAncestorOf(w))
+            continue;
+        reach |= QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    }
+    if (grid->isVisibleTo(page) && grid->parentWidget() && page->isAncestorOf(grid)) {
+        const QRect frame(grid->mapTo(page, QPoint(0, 0)), grid->size());
+        QRect inside;
+        if (const auto *area = qobject_cast<const QScrollArea *>(grid);
+            area && area->widget()->minimumWidth() <= grid->width() &&
+            area->widget()->minimumHeight() <= grid->height()) {
+            for (QGroupBox *g : groups) {
+                if (!g->isVisibleTo(page))
+                    continue;
+                QRect cells;
+                for (const QWidget *view : g->findChildren<QWidget *>())
+                    if (const auto *v = dynamic_cast<const ValueGroupView *>(view))
+                        for (int k = 0; k < v->grid().positions(); ++k)
+                            cells |= v->boxRect(k) | v->labelRect(k);
+                inside |= QRect(g->mapTo(page, QPoint(0, 0)), QSize(g->width(), g->fontMetrics().height()));
+                inside |= cells.translated(g->mapTo(page, QPoint(0, 0)));
+            }
+            inside = inside.adjusted(0, 0, 2, 2) & frame;
+        } else {
+            inside = frame;
+        }
+        reach |= inside;
+    }
+    return reach;
+}
 
 } // namespace
 
@@ -77,6 +273,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_commissioning->setOperatorName(options.currentUser);
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
     buildAlarms(options);
+    connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
     startUp(options);
 }
 
@@ -96,9 +293,10 @@ void MainWindow::buildForm()
 {
     MainForm &f = m_form;
     f.frmMain = this;
-    auto *central = new QWidget(this);
+    auto *central = new ClientArea;
     central->setObjectName(QStringLiteral("frmMainClient"));
-    setCentralWidget(central);
+    m_client = central;
+    setCentralWidget(scrolled(central, QStringLiteral("frmMainScroll")));
 
     // Designed 25200 x 12990 twips, centred on the screen; start-up maximises it.
     resize(tw(25200), tw(12990));
@@ -154,6 +352,7 @@ void MainWindow::buildForm()
                            QStringLiteral("发送命令"));
     makeLabel(f.Frame1_0, QStringLiteral("接收命令"), twRect(150, 1280, 1000, 300));
     f.txtState = new QPlainTextEdit(f.Frame1_0);
+    new ListEventCoalescer(f.List1, f.txtState, f.List1);
     f.txtState->setObjectName(QStringLiteral("txtState"));
     f.txtState->setAccessibleName(QStringLiteral("接收命令"));
     f.txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -162,9 +361,16 @@ void MainWindow::buildForm()
     f.SSTab2 = new TabControl(central);
     f.SSTab2->setObjectName(QStringLiteral("SSTab2"));
     f.SSTab2->move(tw(60), tw(1900));
-    f.SSTab2->addTab(buildAcquisitionPage(f), QStringLiteral("数据查询"));
-    f.SSTab2->addTab(buildSerialsPage(f), QStringLiteral("传感器设置"));
-    f.SSTab2->addTab(buildConfigPage(f), QStringLiteral("仪器设置"));
+    // The design's pages scroll where the window is smaller than the design; the later pages
+    // lay themselves out in what they get.
+    for (QWidget *page : {buildAcquisitionPage(f), buildSerialsPage(f), buildConfigPage(f)})
+        m_designPages.push_back(page);
+    f.SSTab2->addTab(scrolled(m_designPages[0], QStringLiteral("pageQueryScroll")),
+                     QStringLiteral("数据查询"));
+    f.SSTab2->addTab(scrolled(m_designPages[1], QStringLiteral("pageSensorScroll")),
+                     QStringLiteral("传感器设置"));
+    f.SSTab2->addTab(scrolled(m_designPages[2], QStringLiteral("pageConfigScroll")),
+                     QStringLiteral("仪器设置"));
     // The pages beyond the first three are built when first shown; what they record runs from
     // the start without them.
     m_historyTab = new QWidget;
@@ -319,6 +525,22 @@ void MainWindow::startUp(const MainWindowOptions &options)
     f.Frame3->resize(tw(tabW - 100), tw(pageH - 1350));
     // 9
     m_acquisition->buildValueGrid();
+    // A window smaller than the screen (a title bar, a panel) holds the tab control inside it;
+    // the value grid then takes what is left of Frame3 rather than hiding its last rows.
+    const QSize frame3 = f.Frame3->size();
+    updateReach();
+    static_cast<ClientArea *>(m_client)->setTab(f.SSTab2, f.SSTab2->size(), [this, frame3](QSize cut) {
+        const QSize size(std::max(frame3.width() - cut.width(), tw(2000)),
+                         std::max(frame3.height() - cut.height(), tw(2000)));
+        if (size == m_form.Frame3->size())
+            return;
+        m_form.Frame3->resize(size);
+        m_acquisition->buildValueGrid();
+        updateReach();
+        // The scroll areas take the new least sizes now, not in rounds of the event loop that
+        // a read would otherwise run into.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    });
     // 10: no serial port component; serialPortNumber is kept and nothing opens a port.
     // 11
     m_userTable = readUserTable(QDir(dir).filePath(QStringLiteral("login.set")), &m_startupProblems);
@@ -333,6 +555,51 @@ void MainWindow::startUp(const MainWindowOptions &options)
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
+}
+
+void MainWindow::applyGridSettings(qint16, qint16 channels, qint16 sensors)
+{
+    // Saved channel and sensor counts lay the grid out again at once; a read that runs keeps
+    // the grid it started with, and the new one comes as soon as no read runs.
+    m_pendingGrid = std::make_pair(channels, sensors);
+    if (!m_gridRetry) {
+        m_gridRetry = new QTimer(this);
+        m_gridRetry->setInterval(100);
+        connect(m_gridRetry, &QTimer::timeout, this, &MainWindow::applyPendingGrid);
+    }
+    m_gridRetry->start();
+    applyPendingGrid();
+}
+
+void MainWindow::applyPendingGrid()
+{
+    if (!m_pendingGrid || m_acquisition->readsInProgress() > 0 || m_session->isWaiting())
+        return;
+    m_gridRetry->stop();
+    const auto [n, s] = *std::exchange(m_pendingGrid, std::nullopt);
+    ModuleSettings &m = m_session->settings;
+    m.channelCount = n;
+    m.sensorsPerChannel = s;
+    // The read length follows, as start-up sets it from the same setting.
+    m_form.txtDataLength->setText(QString::number(s));
+    m_acquisition->buildValueGrid();
+    updateReach();
+}
+
+void MainWindow::updateReach()
+{
+    const MainForm &f = m_form;
+    for (QWidget *page : m_designPages)
+        page->setMinimumSize(QSize(0, 0));
+    for (QWidget *page : m_designPages) {
+        const QRect reach = reachOf(page, f.Frame3, f.FrameShow);
+        page->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
+    }
+    // The client reaches the two frames at the top and enough of the tab control to show its
+    // strip and the start of a page: the pages scroll themselves.
+    const QRect top = f.Frame1_0->geometry() | f.Frame1_1->geometry();
+    const int tabMinimum = f.SSTab2->y() + f.SSTab2->tabBar()->sizeHint().height() + 120;
+    m_client->setMinimumSize(top.right() + 1 + tw(60), std::max(top.bottom() + 1, tabMinimum));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

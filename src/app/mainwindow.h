@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace kx {
 
 class AcquisitionController;
@@ -69,8 +71,16 @@ private:
     // A page kept out of its tab until first shown: built, but never laid out or polished.
     void park(QWidget *page, const QString &caption);
     void unpark(QWidget *page);
+    // The least size of the client and of each design page: every control on it reachable.
+    void updateReach();
+    void applyGridSettings(qint16 defaultAddress, qint16 channels, qint16 sensors);
+    void applyPendingGrid();
 
     MainForm m_form;
+    QWidget *m_client = nullptr;
+    std::vector<QWidget *> m_designPages;
+    std::optional<std::pair<qint16, qint16>> m_pendingGrid;
+    QTimer *m_gridRetry = nullptr;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
     Session *m_session = nullptr;

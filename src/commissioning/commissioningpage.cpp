@@ -104,6 +104,24 @@ QWidget *buildCommissioningPage(CommissioningForm &f)
     f.grdCheck->setSelectionBehavior(QAbstractItemView::SelectRows);
     f.grdCheck->setSelectionMode(QAbstractItemView::SingleSelection);
     f.grdCheck->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The empty table says what to do, until a check fills it.
+    auto *hint = new QLabel(QStringLiteral("在客户端列表中选中模块，然后点击“开始检查”"));
+    hint->setObjectName(QStringLiteral("lblCheckHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    auto *hintLayout = new QVBoxLayout(f.grdCheck->viewport());
+    hintLayout->addWidget(hint);
+    QTableWidget *grid = f.grdCheck;
+    const auto follow = [grid, hint] {
+        const bool empty = grid->rowCount() == 0;
+        hint->setVisible(empty);
+        grid->setAccessibleDescription(empty ? hint->text() : QString());
+    };
+    QAbstractItemModel *m = grid->model();
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, hint, follow);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, hint, follow);
+    QObject::connect(m, &QAbstractItemModel::modelReset, hint, follow);
+    follow();
 
     auto *detailLabel = new QLabel(QStringLiteral("行详情"), page);
     f.txtCheckDetail = new QPlainTextEdit(page);

@@ -128,7 +128,7 @@ void ConfigController::saveSettings()
         m_session.dialogs.message(range ? kAppTitle : QStringLiteral("软件提示"), check.refusal->text);
         return;
     }
-    // The values held since start-up stay as they are; the file takes effect at the next start.
+    // The session's values stay as they are here; whoever holds the grid hears settingsSaved.
     QString error;
     const QString path = QDir(m_session.settingsDir).filePath(QStringLiteral("ModSet.set"));
     if (!writeSettingsBytes(path, check.line, &error)) {
@@ -136,6 +136,9 @@ void ConfigController::saveSettings()
                                   QStringLiteral("设备初始设置保存失败：") + failureText(error));
         return;
     }
+    const QList<QByteArray> fields = check.line.trimmed().split(',');
+    if (fields.size() == 4)
+        emit settingsSaved(qint16(fields[0].toInt()), qint16(fields[1].toInt()), qint16(fields[2].toInt()));
     m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("设备初始设置保存成功"));
 }
 

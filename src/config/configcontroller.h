@@ -21,6 +21,10 @@ public:
     void changeAddress();
     void saveSettings(); // Click of cmdSaveSet
 
+signals:
+    // ModSet.set has just been written with these settings.
+    void settingsSaved(qint16 defaultAddress, qint16 channelCount, qint16 sensorsPerChannel);
+
 private:
     bool onReadAddressReply(const QByteArray &reply);
     bool onChangeAddressReply(const QByteArray &reply);

@@ -4,6 +4,7 @@
 #include "history/csvexport.h"
 #include "history/historywriter.h"
 #include "history/mapmodel.h"
+#include "history/trendscale.h"
 #include "session/session.h"
 #include "session/setupsettings.h"
 
@@ -532,6 +533,7 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     chart->removeAllSeries();
     const auto module = chosenModule();
     if (!module || !m_reader.isOpen()) {
+        view->setEmptyHintShown(true);
         emit trendShown(0, 0, clock.elapsed());
         return;
     }
@@ -568,6 +570,7 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
             auto *series = new QLineSeries;
             series->setName(QStringLiteral("通道%1 %2#").arg(c).arg(p));
             series->replace(pts);
+            series->setPen(trendPen(lines));
             chart->addSeries(series);
             series->attachAxis(timeAxis);
             series->attachAxis(valueAxis);
@@ -592,6 +595,7 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
             any = true;
         }
     }
+    view->setEmptyHintShown(lines == 0 && suspectPoints.isEmpty());
     if (resetAxes) {
         chart->zoomReset();
         timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs - 1));
@@ -650,7 +654,12 @@ void HistoryController::exportCsv()
     HistoryQuery q{module->id, chosenChannels(), chosenPositions(), from, to};
     FileDialogRequest request;
     request.title = QStringLiteral("导出CSV");
-    request.directory = m_session.settingsDir;
+    // A file name like the commissioning report's: module, address and the start of the range.
+    request.directory = QDir(m_session.settingsDir)
+                            .filePath(QStringLiteral("历史数据_%1_%2_%3.csv")
+                                          .arg(module->ipText(), QString::number(module->address),
+                                               QDateTime::fromMSecsSinceEpoch(from).toString(
+                                                   QStringLiteral("yyyyMMdd-HHmmss"))));
     request.filters = {{QStringLiteral("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
     QString path = dialogs.saveFileName(request);
     if (path.isEmpty())

@@ -1,6 +1,7 @@
 #include "history/historypage.h"
 
 #include "history/mapmodel.h"
+#include "history/trendscale.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QSplitter>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QXYSeries>
+#include <QResizeEvent>
 #include <QValueAxis>
 #include <cmath>
 
@@ -26,19 +29,172 @@ TrendView::TrendView(QWidget *parent)
     : QChartView(new QChart, parent)
     , m_time(new QDateTimeAxis)
     , m_value(new QValueAxis)
+    , m_hint(new QLabel(QStringLiteral("选择模块、通道和位置，然后点击“查询”"), this))
+    , m_readout(new QLabel(this))
 {
     QChart *c = chart();
     c->legend()->setAlignment(Qt::AlignBottom);
     c->setMargins(QMargins(4, 4, 4, 4));
     m_time->setFormat(QStringLiteral("MM-dd HH:mm"));
     m_time->setTitleText(QStringLiteral("时间"));
-    m_time->setTickCount(9);
+    m_time->setTickCount(2);
     m_value->setTitleText(QStringLiteral("温度（℃）"));
     m_value->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(m_time, Qt::AlignBottom);
     c->addAxis(m_value, Qt::AlignLeft);
     setRubberBand(QChartView::RectangleRubberBand);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    m_hint->setObjectName(QStringLiteral("lblHisTrendHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_readout->setObjectName(QStringLiteral("lblHisReadout"));
+    m_readout->setAccessibleName(QStringLiteral("读数"));
+    m_readout->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 225, 230); color: black; "
+                                            "border: 1px solid #808080; padding: 2px 4px; }"));
+    m_readout->hide();
+    setAccessibleDescription(m_hint->text());
+    connect(m_value, &QValueAxis::rangeChanged, this, &TrendView::followRanges);
+    connect(m_time, &QDateTimeAxis::rangeChanged, this, &TrendView::followRanges);
+    connect(c, &QChart::plotAreaChanged, this, &TrendView::placeOverlays);
+    followRanges();
+}
+
+void TrendView::followRanges()
+{
+    // Temperature ticks at round steps from 0, with as many decimals as the step needs.
+    const double step = roundTickStep(m_value->max() - m_value->min(), 8);
+    m_value->setTickType(QValueAxis::TicksDynamic);
+    m_value->setTickAnchor(0.0);
+    m_value->setTickInterval(step);
+    const int decimals = step >= 1 ? 0 : std::min(3, int(std::ceil(-std::log10(step) - 1e-9)));
+    m_value->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+    const qint64 span = m_time->min().msecsTo(m_time->max());
+    m_time->setFormat(timeAxisFormat(span));
+    if (m_readout->isVisible())
+        m_readout->hide();
+    m_marked.reset();
+}
+
+void TrendView::setEmptyHintShown(bool shown)
+{
+    m_hint->setVisible(shown);
+    setAccessibleDescription(shown ? m_hint->text() : QString());
+    if (shown) {
+        m_readout->hide();
+        m_marked.reset();
+    }
+    placeOverlays();
+}
+
+bool TrendView::emptyHintShown() const
+{
+    return !m_hint->isHidden();
+}
+
+void TrendView::placeOverlays()
+{
+    const QRect area = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+    const QRect hint = area.isValid() && area.width() > 100 ? area : rect();
+    m_hint->setGeometry(hint.adjusted(8, 8, -8, -8));
+    m_readout->move(std::max(area.left() + 6, 0), std::max(area.top() + 6, 0));
+    // Time labels where they have room: more ticks than the width takes leave the axis unlabelled.
+    const int ticks = std::clamp(int(chart()->plotArea().width() / 120) + 1, 2, 9);
+    if (m_time->tickCount() != ticks)
+        m_time->setTickCount(ticks);
+}
+
+void TrendView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    placeOverlays();
+}
+
+TrendView::Nearest TrendView::nearestPoint(QPointF at) const
+{
+    Nearest best;
+    const QRectF area = chart()->plotArea();
+    const QPointF p = chart()->mapFromScene(mapToScene(at.toPoint()));
+    // A point on the plot's edge is still found from just outside it.
+    if (!area.adjusted(-6, -6, 6, 6).contains(p))
+        return best;
+    const double tMin = double(m_time->min().toMSecsSinceEpoch());
+    const double tSpan = double(m_time->max().toMSecsSinceEpoch()) - tMin;
+    const double vSpan = m_value->max() - m_value->min();
+    if (tSpan <= 0 || vSpan <= 0)
+        return best;
+    const double sx = area.width() / tSpan, sy = area.height() / vSpan;
+    const double px = p.x() - area.left(), py = area.bottom() - p.y();
+    double bestD = 40.0 * 40.0;
+    for (QAbstractSeries *a : chart()->series()) {
+        const auto *xy = qobject_cast<const QXYSeries *>(a);
+        if (!xy || !xy->isVisible())
+            continue;
+        for (const QPointF &pt : xy->points()) {
+            const double dx = (pt.x() - tMin) * sx - px;
+            const double dy = (pt.y() - m_value->min()) * sy - py;
+            const double d = dx * dx + dy * dy;
+            if (d < bestD) {
+                bestD = d;
+                best = {xy, pt};
+            }
+        }
+    }
+    return best;
+}
+
+QString TrendView::readoutAt(QPointF at) const
+{
+    const Nearest n = nearestPoint(at);
+    if (!n.series)
+        return {};
+    return QStringLiteral("%1  %2  %3 ℃")
+        .arg(n.series->name(),
+             QDateTime::fromMSecsSinceEpoch(qint64(n.point.x())).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             QString::number(n.point.y(), 'f', 2));
+}
+
+QString TrendView::readoutText() const
+{
+    return m_readout->isVisible() ? m_readout->text() : QString();
+}
+
+void TrendView::showReadout(QPointF at)
+{
+    const Nearest n = nearestPoint(at);
+    const QString text = readoutAt(at);
+    if (text.isEmpty()) {
+        m_readout->hide();
+        m_marked.reset();
+    } else {
+        m_readout->setText(text);
+        m_readout->adjustSize();
+        placeOverlays();
+        m_readout->show();
+        m_marked = n.point;
+    }
+    viewport()->update();
+}
+
+void TrendView::leaveEvent(QEvent *event)
+{
+    m_readout->hide();
+    m_marked.reset();
+    viewport()->update();
+    QChartView::leaveEvent(event);
+}
+
+void TrendView::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    if (!m_marked || chart()->series().isEmpty())
+        return;
+    const QPointF at = chart()->mapToScene(chart()->mapToPosition(*m_marked, chart()->series().first()));
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1.5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(at, 5, 5);
+    painter->restore();
 }
 
 void TrendView::zoomAround(QPointF at, double factor, Qt::Orientations which)
@@ -91,6 +247,8 @@ void TrendView::mousePressEvent(QMouseEvent *event)
 
 void TrendView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton)
+        showReadout(event->position());
     if (m_panning) {
         const QPointF d = event->position() - m_panFrom;
         m_panFrom = event->position();
@@ -256,7 +414,7 @@ void TemperatureMapView::paintEvent(QPaintEvent *)
                 p.drawPolygon(corner, 3);
             }
             if (withText) {
-                p.setPen(bg == kMapNotRecognised ? Qt::white : Qt::black);
+                p.setPen(readableTextOn(bg));
                 p.drawText(cell, Qt::AlignCenter, i.data(Qt::DisplayRole).toString());
             }
         }

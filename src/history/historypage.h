@@ -4,8 +4,10 @@
 
 #include <QChartView>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
+class QXYSeries;
 class QDateTimeEdit;
 class QCheckBox;
 class QLabel;
@@ -31,6 +33,13 @@ public:
     // Zooms by `factor` (below 1 closer) around `at` in the view's pixels.
     void zoomAround(QPointF at, double factor, Qt::Orientations which);
     void pan(double dx, double dy);
+    // The text that stands in the empty chart, saying what to do; shown while no curve is drawn.
+    void setEmptyHintShown(bool shown);
+    bool emptyHintShown() const;
+    // The readout of the curve point nearest to `at` (view pixels), within 40 pixels; empty
+    // when there is none. Moving the pointer over the chart shows it.
+    QString readoutAt(QPointF at) const;
+    QString readoutText() const;
 
 signals:
     // The visible range changed through the mouse or the keys.
@@ -42,10 +51,25 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    struct Nearest {
+        const QXYSeries *series = nullptr;
+        QPointF point;
+    };
+    Nearest nearestPoint(QPointF at) const;
+    void showReadout(QPointF at);
+    void placeOverlays();
+    void followRanges();
+
     QDateTimeAxis *m_time;
     QValueAxis *m_value;
+    QLabel *m_hint;
+    QLabel *m_readout;
+    std::optional<QPointF> m_marked; // the point the readout tells, in chart values
     bool m_panning = false;
     QPointF m_panFrom;
 };

@@ -1,5 +1,7 @@
 #include "session/indicator.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -7,6 +9,39 @@
 namespace kx {
 
 namespace {
+
+// A screen reader finds one picture in the indicator: the one in front.
+class IndicatorAccessible : public QAccessibleWidget {
+public:
+    explicit IndicatorAccessible(Indicator *indicator)
+        : QAccessibleWidget(indicator, QAccessible::Indicator)
+    {
+    }
+    Indicator *indicator() const { return static_cast<Indicator *>(widget()); }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(indicator()->image(indicator()->front()))
+                          : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == indicator()->image(indicator()->front()) ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *front = child(0);
+        return front && front->rect().contains(x, y) ? front : nullptr;
+    }
+};
+
+QAccessibleInterface *indicatorFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("kx::Indicator") && object && object->isWidgetType())
+        return new IndicatorAccessible(static_cast<Indicator *>(object));
+    return nullptr;
+}
+
 QPixmap lamp(const QColor &colour, int size, qreal dpr)
 {
     QPixmap pm(QSize(size, size) * dpr);
@@ -27,6 +62,11 @@ QPixmap lamp(const QColor &colour, int size, qreal dpr)
 Indicator::Indicator(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(indicatorFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("Picture2"));
     const char *names[] = {"imgNotConnected", "ImgYellow", "imgConnected"};
     for (int i = 0; i < 3; ++i) {
@@ -67,8 +107,13 @@ QString Indicator::meaning(Image image)
 
 void Indicator::bringToFront(Image image)
 {
+    const bool changed = image != m_front;
     m_images[size_t(image)]->raise();
     m_front = image;
+    if (changed && QAccessible::isActive()) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
     // A screen reader hears which picture is in front.
     const QString description = meaning(image);
     if (accessibleDescription() != description)

@@ -31,6 +31,36 @@ struct Window {
     MainForm &form() { return w->form(); }
 };
 
+// Whether group 1's boxes stand where the design puts them.
+bool view0Design(MainForm &f, const GridGeometry &g, QSize)
+{
+    const ValueGroupView *view = f.valueViews[0];
+    const int n = f.grid->positions();
+    for (int k = 0; k < n; ++k)
+        if (view->boxRect(k).topLeft() != QPoint(tw(g.box(k).x()), tw(g.box(k).y())))
+            return false;
+    return true;
+}
+
+bool readableGroup(const ValueGroupView *view, const QGroupBox *frame)
+{
+    const QFontMetrics labels(view->labelFont());
+    const int n = view->grid().positions();
+    for (int k = 0; k < n; ++k) {
+        const QRect box = view->boxRect(k);
+        if (!frame->rect().contains(box))
+            return false;
+        const QRect label = view->labelRect(k);
+        const QRect text(
+            label.topLeft(),
+            QSize(labels.horizontalAdvance(view->grid().lblValue(view->group(), k).text()), label.height()));
+        for (int o = 0; o < n; ++o)
+            if (view->boxRect(o).intersects(text) || (o != k && view->boxRect(o).intersects(box)))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_ValueGrid : public QObject {
@@ -115,12 +145,17 @@ private slots:
         QVERIFY(win.dialogs.messages.isEmpty());
         MainForm &f = win.form();
         const double ppt = pixelsPerTwip();
-        const GridGeometry g =
-            layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), channels, sensors);
         win.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
+        const GridGeometry g =
+            layoutGrid(float(f.Frame3->width() / ppt), float(f.Frame3->height() / ppt), channels, sensors);
+        // Where every box and label fits as designed, the design's positions stand.
+        const QSize group0 = f.FrameShow[0]->size();
+        const bool design = view0Design(f, g, group0);
         // Frame3 ends inside its page, the tab strip not counted, 150 twips above the page's end.
-        const QWidget *page = f.Frame3->parentWidget();
+        // The page is what the tab control shows; where the design is larger than the window,
+        // the page's controls scroll inside it.
+        const QWidget *page = f.SSTab2->widget(0);
         QVERIFY(f.Frame3->geometry().bottom() < page->height());
         QVERIFY(qAbs(page->height() - (f.Frame3->y() + f.Frame3->height()) - tw(150)) <= 1);
         for (int i = 0; i < kGroupCount; ++i) {
@@ -128,9 +163,9 @@ private slots:
             QGroupBox *frame = f.FrameShow[size_t(i)];
             QCOMPARE(frame->objectName(), QStringLiteral("FrameShow_%1").arg(i));
             QCOMPARE(frame->title(), QStringLiteral("温度组%1").arg(group));
-            QCOMPARE(frame->parentWidget(), f.Frame3);
+            QCOMPARE(frame->parentWidget(), qobject_cast<QScrollArea *>(f.Frame3)->widget());
             QCOMPARE(frame->isVisible(), i < channels);
-            if (i < channels)
+            if (i < channels && design)
                 QCOMPARE(frame->geometry(),
                          twRect(g.frames[size_t(i)].x(), 240, g.frames[size_t(i)].width(), g.groupHeight));
             // Every group holds its boxes, shown or not, painted by one view over the frame.
@@ -145,9 +180,12 @@ private slots:
                 QCOMPARE(box.text(), QStringLiteral("0"));
                 QCOMPARE(box.colour(), QColor(0, 0, 0));
                 QCOMPARE(view->accessibleBoxName(k), QStringLiteral("温度组%1 %2").arg(group).arg(k + 1));
-                QCOMPARE(view->boxRect(k), QRect(tw(g.box(k).x()), tw(g.box(k).y()), tw(500), tw(270)));
-                QCOMPARE(view->labelRect(k), QRect(QPoint(tw(g.label(k).x()), tw(g.label(k).y())),
-                                                   QSize(tw(firstLabelWidth(group)), tw(255))));
+                if (design) {
+                    QCOMPARE(view->boxRect(k).topLeft(), QPoint(tw(g.box(k).x()), tw(g.box(k).y())));
+                    QCOMPARE(view->labelRect(k), QRect(QPoint(tw(g.label(k).x()), tw(g.label(k).y())),
+                                                       QSize(tw(firstLabelWidth(group)), tw(255))));
+                }
+                QVERIFY(view->boxRect(k).width() >= tw(500) && view->boxRect(k).height() >= tw(270));
                 // Where a later column's box overlaps, it is painted over this one.
                 QCOMPARE(view->boxAt(view->boxRect(k).topLeft() + QPoint(1, 1)), k);
                 const QString caption = k > 0 ? QString::number(k + 1) : group <= 2 ? "1" : "1#";
@@ -155,6 +193,65 @@ private slots:
             }
         }
         QCOMPARE(f.grid->shownGroups(), channels);
+        // Whether or not the design stands, every box is whole in its frame, and no label's
+        // text runs under a box.
+        if (channels > 0)
+            QVERIFY2(readableGroup(f.valueViews[0], f.FrameShow[0]), design ? "design" : "widened");
+    }
+
+    void designKeptWhereItFits_data()
+    {
+        QTest::addColumn<QSize>("frame3"); // pixels at 96 dpi
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("sensors");
+        QTest::addColumn<bool>("design");
+        // Frame3 of a maximised window at 1920 x 1080 and at 1366 x 768.
+        QTest::newRow("1920: 1 x 40") << QSize(1900, 815) << 1 << 40 << true;
+        QTest::newRow("1920: 4 x 40") << QSize(1900, 815) << 4 << 40 << true;
+        QTest::newRow("1920: 10 x 40") << QSize(1900, 815) << 10 << 40 << true;
+        QTest::newRow("1920: 10 x 160, columns widened") << QSize(1900, 815) << 10 << 160 << false;
+        QTest::newRow("1366: 4 x 40, rows spread") << QSize(1353, 500) << 4 << 40 << false;
+    }
+    void designKeptWhereItFits()
+    {
+        QFETCH(QSize, frame3);
+        QFETCH(int, channels);
+        QFETCH(int, sensors);
+        QFETCH(bool, design);
+        const double ppt = 96.0 / 1440.0;
+        GridFonts fonts;
+        fonts.box = QSize(48, 18);
+        fonts.labelText = sensors > 99 ? 24 : 16;
+        fonts.captionHeight = 17;
+        fonts.scrollBar = 15;
+        const GridPixels g = placeGrid(frame3, ppt, channels, sensors, fonts);
+        QCOMPARE(g.designGeometry, design);
+        QCOMPARE(int(g.frames.size()), channels);
+        QCOMPARE(int(g.boxes.size()), sensors);
+        const GridGeometry parts =
+            layoutGrid(float(frame3.width() / ppt), float(frame3.height() / ppt), channels, sensors);
+        if (design) {
+            QCOMPARE(g.boxes[size_t(sensors - 1)].topLeft(),
+                     QPoint(int(std::lround(parts.box(sensors - 1).x() * ppt)),
+                            int(std::lround(parts.box(sensors - 1).y() * ppt))));
+            QCOMPARE(g.content, frame3);
+            return;
+        }
+        // Widened: no box meets another or a label's text, each whole inside its frame, and
+        // the content grows past Frame3 in the direction that needs it.
+        const QRect inside(1, fonts.captionHeight, g.frames[0].width() - 2,
+                           g.frames[0].height() - fonts.captionHeight - 1);
+        for (size_t k = 0; k < g.boxes.size(); ++k) {
+            QVERIFY(inside.contains(g.boxes[k]));
+            const QRect text(g.labels[k], QSize(fonts.labelText, g.labelHeight));
+            QVERIFY(text.left() >= 1);
+            for (size_t o = 0; o < g.boxes.size(); ++o) {
+                QVERIFY(!g.boxes[o].intersects(text));
+                QVERIFY(o == k || !g.boxes[o].intersects(g.boxes[k]));
+            }
+        }
+        QVERIFY(g.content.width() > frame3.width() || g.content.height() > frame3.height());
+        QVERIFY(g.frames.back().right() < g.content.width());
     }
 
     void everyReadingFitsItsBox()

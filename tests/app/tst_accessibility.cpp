@@ -8,6 +8,8 @@
 #include "session/indicator.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
+#include <QTimer>
 
 using namespace kx;
 using namespace kx::test;
@@ -28,12 +30,12 @@ std::vector<Heard> heard;
 void listen(QAccessibleEvent *event)
 {
     Heard h{event->type(), event->object(), event->child(), {}, {}, {}};
-    if (event->type() == QAccessible::ValueChanged)
-        h.value = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
-    if (event->type() == QAccessible::ValueChanged || event->type() == QAccessible::StateChanged ||
+    if (event->type() == QAccessible::TextUpdated)
+        h.value = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+    if (event->type() == QAccessible::TextUpdated || event->type() == QAccessible::StateChanged ||
         event->type() == QAccessible::DescriptionChanged) {
         if (QAccessibleInterface *iface = event->accessibleInterface()) {
-            h.text = iface->text(QAccessible::Value);
+            h.text = iface->textInterface() ? iface->textInterface()->text(0, -1) : QString();
             h.description = iface->text(QAccessible::Description);
         }
     }
@@ -107,8 +109,17 @@ private slots:
             return l;
         };
         QCOMPARE(cells(), (QStringList{"温度组1 1|0|", "温度组1 2|0|"}));
+        // While the read waits each box is busy waiting for its reading; once the wait is over
+        // with no reply, it says since when.
+        QStringList during;
+        QTimer::singleShot(100, this, [&] { during = cells(); });
         b.f().cmdDoonce->click();
-        QCOMPARE(cells(), (QStringList{"温度组1 1||等待读数|busy", "温度组1 2||等待读数|busy"}));
+        QCOMPARE(during, (QStringList{"温度组1 1||等待读数|busy", "温度组1 2||等待读数|busy"}));
+        for (const QString &cell : cells())
+            QVERIFY2(QRegularExpression(QStringLiteral("^温度组1 [12]\\|\\|读数超时 \\d\\d:\\d\\d:\\d\\d$"))
+                         .match(cell)
+                         .hasMatch(),
+                     qPrintable(cell));
         b.module->send(reply(0x09D0, notConnectedWord));
         QTRY_COMPARE(cells(), (QStringList{"温度组1 1|25.12|", "温度组1 2|未接|"}));
         // A group the grid does not show holds its boxes all the same, unseen.
@@ -132,25 +143,32 @@ private slots:
         for (const auto &read : reads) {
             b.f().cmdDoonce->click();
             // The clearing: both boxes empty, and waiting for their readings.
-            const auto cleared = heardFrom(view, QAccessible::ValueChanged);
+            const auto cleared = heardFrom(view, QAccessible::TextUpdated);
             QCOMPARE(int(cleared.size()), 2);
             for (const Heard &h : cleared) {
                 QVERIFY(h.value.isEmpty());
                 QCOMPARE(h.description, QStringLiteral("等待读数"));
             }
+            // Busy while the read waits; when the wait ends with no reply, no longer busy and
+            // timed out.
+            const auto waited = heardFrom(view, QAccessible::StateChanged);
+            QCOMPARE(int(waited.size()), 4);
+            QCOMPARE(waited[0].description, QStringLiteral("等待读数"));
+            QVERIFY2(waited[3].description.startsWith(QStringLiteral("读数超时 ")),
+                     qPrintable(waited[3].description));
             heard.clear();
             b.module->send(reply(read.first, read.second));
-            QTRY_COMPARE(int(heardFrom(view, QAccessible::ValueChanged).size()), 2);
-            const auto values = heardFrom(view, QAccessible::ValueChanged);
+            QTRY_COMPARE(int(heardFrom(view, QAccessible::TextUpdated).size()), 2);
+            const auto values = heardFrom(view, QAccessible::TextUpdated);
             QCOMPARE(values[0].child, 0);
             QCOMPARE(values[0].value, read.a);
             QCOMPARE(values[0].text, read.a);
             QCOMPARE(values[1].child, 1);
             QCOMPARE(values[1].value, read.b);
             QCOMPARE(values[1].text, read.b);
-            const auto states = heardFrom(view, QAccessible::StateChanged);
-            QCOMPARE(int(states.size()), 2);
-            QVERIFY(states[0].description.isEmpty());
+            // A late reading ends the timed-out state: nothing left to describe.
+            QVERIFY(values[0].description.isEmpty());
+            QVERIFY(heardFrom(view, QAccessible::StateChanged).empty());
             heard.clear();
         }
     }
@@ -213,6 +231,36 @@ private slots:
         QVERIFY(b.dialogs.messages.isEmpty());
         QCOMPARE(second.frames.size(), 1);
         QVERIFY(b.module->frames.isEmpty());
+    }
+
+    void busyListAndLogAreToldInFewEvents()
+    {
+        Bench b(1, 1);
+        QObject *log = b.f().txtState;
+        QObject *list = b.f().List1;
+        const auto from = [](QObject *w) {
+            int n = 0;
+            for (const Heard &h : heard)
+                n += h.object == w || (qobject_cast<QAbstractScrollArea *>(w) &&
+                                       h.object == static_cast<QAbstractScrollArea *>(w)->viewport());
+            return n;
+        };
+        heard.clear();
+        // Modules dialling in and hanging up, each one a line in the log and a row in the list.
+        for (int i = 0; i < 30; ++i) {
+            FakeModule passing(b.s().server().serverPort());
+            QTRY_VERIFY(b.f().List1->count() >= 2);
+            b.s().appendState(QStringLiteral("line %1\r\n").arg(i));
+        }
+        QTRY_COMPARE(b.f().List1->count(), 1);
+        QTest::qWait(400);
+        // Held back and told as one change each four times a second at most, not 30 times over.
+        const int logEvents = from(log), listEvents = from(list);
+        QVERIFY2(logEvents >= 1 && logEvents < 30, qPrintable(QString::number(logEvents)));
+        QVERIFY2(listEvents >= 1 && listEvents < 30, qPrintable(QString::number(listEvents)));
+        QVERIFY(!heardFrom(log, QAccessible::TextCaretMoved).empty());
+        QVERIFY(heardFrom(log, QAccessible::TextInserted).empty());
+        QVERIFY(!heardFrom(list, QAccessible::ObjectReorder).empty());
     }
 
 private:

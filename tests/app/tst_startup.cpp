@@ -390,9 +390,12 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QWidget *page = f.Frame3->parentWidget();
-        QCOMPARE(page, f.SSTab2->widget(0));
-        QVERIFY(page->height() < f.SSTab2->height() - f.SSTab2->tabBar()->height() + 1);
-        QVERIFY(qAbs(f.Frame3->height() - (page->height() - 1350 * ppt)) <= 1);
+        // The page scrolls inside the tab where the window is smaller than the design.
+        const auto *scroll = qobject_cast<QScrollArea *>(f.SSTab2->widget(0));
+        QVERIFY(scroll);
+        QCOMPARE(page, scroll->widget());
+        QVERIFY(scroll->height() < f.SSTab2->height() - f.SSTab2->tabBar()->height() + 1);
+        QVERIFY(qAbs(f.Frame3->height() - (scroll->height() - 1350 * ppt)) <= 1);
     }
 
     // The pages after the first three come into their tabs when first chosen: before that the

@@ -171,8 +171,14 @@ private slots:
             w.c().cmdStartCheck->click();
         });
         w.f().Timer2->start(100000);
+        // The empty table says what to do until the check fills it.
+        auto *hint = w.c().grdCheck->findChild<QLabel *>(QStringLiteral("lblCheckHint"));
+        QVERIFY(hint && !hint->isHidden());
+        QCOMPARE(w.c().grdCheck->accessibleDescription(), hint->text());
 
         QVERIFY(w.run(faulty));
+        QVERIFY(hint->isHidden());
+        QCOMPARE(w.c().grdCheck->accessibleDescription(), QString());
         QVERIFY(!w.f().Timer2->isActive()); // polling stops, as for every command
         QList<QByteArray> expected{readAddressFrame(), autoSearchFrame(7, 1, kChannels)};
         for (int c = 1; c <= kChannels; ++c)

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtWidgets>
 
 #include <csignal>
@@ -99,6 +100,7 @@ private slots:
     void laterRepliesRewrite();
     void save_data();
     void save();
+    void saveDuringRead();
     void saveRefused_data();
     void saveRefused();
     void saveWriteFails_data();
@@ -409,16 +411,47 @@ void tst_ConfigController::save()
     QCOMPARE(readFile(rig.modSetPath()), file);
     QCOMPARE(rig.dialogs.texts(), QStringList{QStringLiteral("设备初始设置保存成功")});
     QCOMPARE(rig.dialogs.messages[0].title, QStringLiteral("系统提示"));
-    // The saved values wait for the next start.
+    // Channel and sensor counts apply at once (no read runs); the address and module count
+    // held since start-up wait for the next start.
     const ModuleSettings &held = rig.s().settings;
+    const QList<QByteArray> saved = file.trimmed().split(',');
     QCOMPARE(QList<int>({held.defaultAddress, held.channelCount, held.sensorsPerChannel, held.moduleCount}),
-             QList<int>({9, 2, 30, 4}));
+             QList<int>({9, saved[1].toInt(), saved[2].toInt(), 4}));
+    QCOMPARE(f.grid->shownGroups(), saved[1].toInt());
+    QVERIFY(f.grid->positions() >= saved[2].toInt());
+    QCOMPARE(f.txtDataLength->text(), QString::fromLatin1(saved[2]));
     QStringList after;
     for (QLineEdit *box : addressBoxes)
         after << box->text();
     QCOMPARE(after, addressTexts);
     QCOMPARE(f.txtChnnelNum->text(), texts[2]);
     QCOMPARE(QDir(rig.dir.path()).entryList({"ModSet.set*"}, QDir::Files), QStringList{"ModSet.set"});
+}
+
+void tst_ConfigController::saveDuringRead()
+{
+    // A read that runs keeps the grid it started with; the saved layout follows once it ends.
+    Rig rig("9,2,30,4\r\n");
+    MainForm &f = rig.f();
+    QVERIFY(rig.connectModule());
+    QCOMPARE(f.grid->shownGroups(), 2);
+    bool saved = false;
+    int groupsWhileRead = 0;
+    QTimer::singleShot(100, &rig.s(), [&] {
+        QVERIFY(rig.s().isWaiting());
+        f.txtChnnelNum->setText("5");
+        f.txtMaxofSensor->setText("12");
+        QTest::mouseClick(f.cmdSaveSet, Qt::LeftButton);
+        saved = true;
+        groupsWhileRead = f.grid->shownGroups();
+    });
+    f.cmdOnceDo1->click(); // the module never answers: two channel waits run out
+    QVERIFY(saved);
+    QCOMPARE(readFile(rig.modSetPath()), QByteArray("9,5,12,4\r\n"));
+    QCOMPARE(groupsWhileRead, 2);
+    QTRY_COMPARE(f.grid->shownGroups(), 5);
+    QCOMPARE(rig.s().settings.sensorsPerChannel, 12);
+    QCOMPARE(f.txtDataLength->text(), QStringLiteral("12"));
 }
 
 void tst_ConfigController::saveRefused_data()

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QValueAxis>
 #include <QtWidgets>
 
 using namespace kx;
@@ -211,10 +214,14 @@ private slots:
         const qint64 end = kT0 + 3000 * 600 + 1000;
         r.customRange(kT0, end);
         QSignalSpy shown(&r.h(), &HistoryController::trendShown);
+        // Before the first query the chart says what to do.
+        QVERIFY(r.f().chtHisTrend->emptyHintShown());
         r.f().cmdHisQuery->click();
         QCOMPARE(shown.size(), 1);
+        QVERIFY(!r.f().chtHisTrend->emptyHintShown());
         const QList<QLineSeries *> lines = r.lines();
         QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0]->pen().color() != lines[1]->pen().color());
         QCOMPARE(lines[0]->name(), QStringLiteral("通道1 1#"));
         QCOMPARE(lines[1]->name(), QStringLiteral("通道1 2#"));
         // The drift from 20.00 to 25.99, the last reading 85.00 marked.
@@ -231,6 +238,34 @@ private slots:
                 marks += static_cast<QScatterSeries *>(s)->points();
         QCOMPARE(marks, QList<QPointF>{QPointF(double(kT0 + 3000 * 600), 85.0)});
         QCOMPARE(r.f().chtHisTrend->timeAxis()->min().toMSecsSinceEpoch(), kT0);
+        // Thirty minutes shown: the time of day on the axis, temperatures at round steps.
+        QCOMPARE(r.f().chtHisTrend->timeAxis()->format(), QStringLiteral("HH:mm"));
+        // As many time labels as the plot's width has room for.
+        const int timeTicks = r.f().chtHisTrend->timeAxis()->tickCount();
+        QVERIFY(timeTicks >= 2 && r.f().chtHisTrend->chart()->plotArea().width() / (timeTicks - 1) >= 100);
+        const QValueAxis *values = r.f().chtHisTrend->valueAxis();
+        QCOMPARE(values->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(values->tickAnchor(), 0.0);
+        QCOMPARE(values->tickInterval(), 10.0);
+
+        // The readout under the pointer: the nearest point's curve, time and temperature; none
+        // far from every curve.
+        {
+            TrendView *v = r.f().chtHisTrend;
+            const QPointF first = v->mapFromScene(
+                v->chart()->mapToScene(v->chart()->mapToPosition(p1.first(), lines[0])));
+            QCOMPARE(v->readoutAt(first),
+                     QStringLiteral("通道1 1#  %1  20.00 ℃")
+                         .arg(QDateTime::fromMSecsSinceEpoch(kT0).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            const QPointF near = first + QPointF(3, -2);
+            QMouseEvent move(QEvent::MouseMove, near, v->viewport()->mapToGlobal(near), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &move);
+            QVERIFY(v->readoutText().startsWith(QStringLiteral("通道1 1#")));
+            const QRectF plot = v->chart()->plotArea();
+            const QPointF top = v->mapFromScene(v->chart()->mapToScene(plot.topLeft() + QPointF(plot.width() / 2, 5)));
+            QCOMPARE(v->readoutAt(top), QString());
+        }
 
         // The wheel zooms into the time around the pointer; the line is read again for it.
         TrendView *view = r.f().chtHisTrend;
@@ -283,6 +318,10 @@ private slots:
         QVERIFY(sawProgress);
         QCOMPARE(r.dialogs.fileRequests.size(), 1);
         QCOMPARE(r.dialogs.fileRequests[0].request.title, QStringLiteral("导出CSV"));
+        // The dialog offers a name of module, address and start, as the report's does.
+        QCOMPARE(QFileInfo(r.dialogs.fileRequests[0].request.directory).fileName(),
+                 QStringLiteral("历史数据_192.168.1.20_1_%1.csv")
+                     .arg(QDateTime::fromMSecsSinceEpoch(kT0).toString(QStringLiteral("yyyyMMdd-HHmmss"))));
         QVERIFY(!QFile::exists(out));
         QCOMPARE(r.f().lblHisState->text(), QStringLiteral("导出已取消，未写入文件"));
 
