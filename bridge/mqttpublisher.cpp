@@ -26,6 +26,24 @@ int noPassPhrase(char *, int, int, void *)
     return 0;
 }
 
+// What mosquitto_publish says of the message itself (its topic, its size, its options): no
+// connection will take it. Every other failure is the connection's, and passes.
+bool neverSendable(int rc)
+{
+    switch (rc) {
+    case MOSQ_ERR_INVAL:
+    case MOSQ_ERR_PAYLOAD_SIZE:
+    case MOSQ_ERR_MALFORMED_UTF8:
+    case MOSQ_ERR_OVERSIZE_PACKET:
+    case MOSQ_ERR_QOS_NOT_SUPPORTED:
+    case MOSQ_ERR_RETAIN_NOT_SUPPORTED:
+    case MOSQ_ERR_NOT_SUPPORTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString errorText(int rc)
 {
     if (rc == MOSQ_ERR_ERRNO)
@@ -341,9 +359,22 @@ bool MqttPublisher::send(Message message)
     m_earlyDone.clear();
     const int rc = mosquitto_publish(m_mosq, &mid, message.topic.constData(), int(message.payload.size()),
                                      message.payload.constData(), m_settings.qos, message.retain);
-    if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_NOMEM) {
+    if (rc != MOSQ_ERR_SUCCESS && !neverSendable(rc)) {
+        // Not sent now: the connection is gone or going (a write that met a closed socket, a
+        // protocol fault, no memory). The message keeps its place at the head of the queue;
+        // whatever the library kept of it is dropped with the client on the next connection.
+        const QString why = errorText(rc);
         if (!message.status)
             m_queue.push_front(std::move(message));
+        if (rc != MOSQ_ERR_NOMEM && !std::exchange(m_sendFailed, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, why, attempt = m_attempts] {
+                    m_sendFailed = false;
+                    if (attempt == m_attempts && (m_state == State::Connected || m_state == State::Finishing))
+                        connectionLost(QStringLiteral("%1 (publish)").arg(why));
+                },
+                Qt::QueuedConnection);
         return false;
     }
     if (rc != MOSQ_ERR_SUCCESS) {

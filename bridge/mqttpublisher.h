@@ -113,6 +113,7 @@ private:
     int m_attempts = 0;
     bool m_resolved = false;      // the broker's name was just looked up for this attempt
     bool m_socketGone = false;    // libmosquitto reported the connection gone
+    bool m_sendFailed = false;    // a publish failed on the connection; its loss is handled next
     std::vector<int> m_earlyDone; // ids done inside mosquitto_publish itself
 
     std::deque<Message> m_queue;
