@@ -74,5 +74,9 @@ const QList<BridgeConfigKey> &bridgeConfigKeys();
 // beside the file, when there is one.
 std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcessEnvironment &env,
                                              QString *error);
+// The same with the password variable's value already taken (see takeEnvironmentVariable).
+std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
+                                                         const std::optional<QByteArray> &environmentPassword,
+                                                         QString *error);
 
 } // namespace kx

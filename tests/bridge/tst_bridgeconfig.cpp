@@ -123,6 +123,13 @@ private slots:
         QTest::newRow("a comment behind")
             << QByteArray("allow = 10.0.0.0/8 ; the plant network") << "10.0.0.0/8";
         QTest::newRow("one address") << QByteArray("allow = 10.0.0.7") << "10.0.0.7/32";
+        QTest::newRow("semicolons") << QByteArray("allow = 10.0.0.0/8;192.168.5.0/24")
+                                    << "10.0.0.0/8;192.168.5.0/24";
+        QTest::newRow("both separators, a comment behind")
+            << QByteArray("allow = 10.0.0.0/8; 192.168.5.0/24, 172.16.0.0/12 ; plant and office")
+            << "10.0.0.0/8;192.168.5.0/24;172.16.0.0/12";
+        QTest::newRow("under [General]")
+            << QByteArray("[General]\nallow = 10.0.0.0/8;10.9.0.0/16") << "10.0.0.0/8;10.9.0.0/16";
     }
     void allowForms()
     {
@@ -197,8 +204,16 @@ private slots:
             << "allow: \"10.1.0.0/8\": the address has bits set beyond the prefix length";
         QTest::newRow("not a network")
             << QByteArray("allow = lab\n") << QByteArray() << "allow: \"lab\" is no IPv4 address or network";
-        QTest::newRow("list cut by a semicolon") << QByteArray("allow = 10.0.0.0/8;192.168.5.0/24\n")
-                                                 << QByteArray() << "allow: a \";\" begins a comment";
+        // Leaving the key out lets every address in; an empty value must not do the same.
+        QTest::newRow("empty allow") << QByteArray("allow =\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow only a comma")
+            << QByteArray("allow = ,\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow only a semicolon")
+            << QByteArray("allow = ; later\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow empty quotes")
+            << QByteArray("allow = \"\"\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow a quoted separator")
+            << QByteArray("allow = \" ; \"\n") << QByteArray() << "allow: names no network";
         QTest::newRow("prefix with a wildcard") << QByteArray("prefix = kx/#\n") << QByteArray()
                                                 << "prefix: \"kx/#\": \"+\" and \"#\" are MQTT wildcards";
         QTest::newRow("prefix with an empty level")

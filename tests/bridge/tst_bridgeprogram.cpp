@@ -104,13 +104,27 @@ private slots:
         QVERIFY2(r.err.contains(message), r.err.constData());
     }
 
+    void badValueStopsTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("interval") << QByteArray("pollInterval = soon\n")
+                                  << QByteArray("pollInterval: \"soon\"");
+        // Neither may start "for modules from every address".
+        QTest::newRow("allow a comma") << QByteArray("allow = ,\n") << QByteArray("allow: names no network");
+        QTest::newRow("allow empty quotes")
+            << QByteArray("allow = \"\"\n") << QByteArray("allow: names no network");
+    }
     void badValueStopsTheStart()
     {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, message);
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("bridge.ini"), "pollInterval = soon\n"));
+        QVERIFY(write(dir.filePath("bridge.ini"), ini));
         const Run r = run({"--config", dir.filePath("bridge.ini")});
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.err.contains("pollInterval: \"soon\""), r.err.constData());
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY2(!r.err.contains("for modules from"), r.err.constData());
     }
 
     void missingTlsFile()
@@ -176,6 +190,13 @@ private slots:
         QVERIFY(bridge.waitForStarted());
         QByteArray err;
         QTRY_VERIFY_WITH_TIMEOUT((err += bridge.readAllStandardError()).contains(" connected"), 10000);
+        // What any process of the same user can read for as long as the bridge runs.
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(bridge.processId()));
+        QVERIFY(environ.open(QIODevice::ReadOnly));
+        const QByteArray environment = environ.readAll();
+        QVERIFY(environment.contains("PATH="));
+        QVERIFY(!environment.contains(password.toUtf8()));
+        QVERIFY(!environment.contains(kBridgePasswordVariable));
         bridge.terminate();
         QVERIFY(bridge.waitForFinished(10000));
         err += bridge.readAllStandardError();
