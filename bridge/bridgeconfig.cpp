@@ -266,7 +266,11 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
         {"pollInterval", "SECONDS (10)", "A module's channels are read once per interval."},
         {"replyTimeout", "MS (300)", "How long a reply is waited for before the next frame goes."},
         {"offlineAfter", "ROUNDS (2)",
-         "Rounds in a row without any answer after which a connected module counts as offline."},
+         "Rounds in a row without any answer after which a connected module counts as offline. A "
+         "connection that has never sent a whole reply is closed after as many rounds."},
+        {"closeSilentAfter", "SECONDS (600)",
+         "A module that answered before but has sent nothing whole for this long has its connection "
+         "closed, so that it dials again; 0 keeps it open."},
         {"suspectJump", "DEGREES (10)",
          "A reading further than this from the sensor's reading less than 10 minutes before is suspect."},
         {"statsInterval", "SECONDS (60)", "Interval of the bridge's statistics message."},
@@ -367,6 +371,9 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
                                             86400, "seconds")));
         c.replyTimeoutMs = int(r.whole(QStringLiteral("replyTimeout"), c.replyTimeoutMs, 10, 60000));
         c.offlineAfter = int(r.whole(QStringLiteral("offlineAfter"), c.offlineAfter, 1, 1000));
+        c.closeSilentAfterMs =
+            int(std::lround(1000 * r.number(QStringLiteral("closeSilentAfter"), c.closeSilentAfterMs / 1000.0,
+                                            0, 86400, "seconds")));
         c.suspectJump = r.number(QStringLiteral("suspectJump"), c.suspectJump, 0.01, 1000, "degrees");
         c.statsIntervalMs =
             int(std::lround(1000 * r.number(QStringLiteral("statsInterval"), c.statsIntervalMs / 1000.0, 0.1,

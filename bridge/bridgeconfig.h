@@ -33,7 +33,8 @@ struct BridgeConfig {
     ModulePlan plan; // every module's, unless its own is given
     int pollIntervalMs = 10000;
     int replyTimeoutMs = 300;
-    int offlineAfter = 2; // rounds without any answer
+    int offlineAfter = 2;            // rounds without any answer
+    int closeSilentAfterMs = 600000; // 0: never
     double suspectJump = kDefaultSuspectJump;
     int statsIntervalMs = 60000;
 

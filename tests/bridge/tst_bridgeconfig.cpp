@@ -197,6 +197,8 @@ private slots:
                                << "qos: \"3\" is not a whole number from 0 to 2";
         QTest::newRow("channels 11") << QByteArray("channels = 11\n") << QByteArray() << "channels: \"11\"";
         QTest::newRow("sensors 161") << QByteArray("sensors = 161\n") << QByteArray() << "sensors: \"161\"";
+        QTest::newRow("close silent after a negative time")
+            << QByteArray("closeSilentAfter = -1\n") << QByteArray() << "closeSilentAfter: \"-1\"";
         QTest::newRow("queue limit 0")
             << QByteArray("queueLimit = 0\n") << QByteArray() << "queueLimit: \"0\"";
         QTest::newRow("bad network")

@@ -6,8 +6,14 @@
 
 #include <kxversion.h>
 
+#include "sim/modulesimulator.h"
+
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTest>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace kx;
 using kx::test::Broker;
@@ -204,6 +210,66 @@ private slots:
         QCOMPARE(bridge.exitCode(), 0);
         QVERIFY2(err.contains(" info stopping"), err.constData());
         QVERIFY2(!err.contains(password.toUtf8()), err.constData());
+    }
+
+    // Under a descriptor limit, more silent peers than descriptors dial in first, then three
+    // modules. The peers that never answer are closed after offlineAfter rounds, or sooner to
+    // make room; the modules get in and publish; the pause in accepting is logged once.
+    void silentPeersUnderADescriptorLimit()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "t/#");
+        QTRY_VERIFY(sub.subscribed());
+        QTemporaryDir dir;
+        const quint16 port = test::freeLoopbackPort();
+        QVERIFY(write(dir.filePath("bridge.ini"),
+                      "listenAddress = 127.0.0.1\nlistenPort = " + QByteArray::number(port) +
+                          "\nbrokerHost = 127.0.0.1\nbrokerPort = " + QByteArray::number(broker.port()) +
+                          "\nprefix = t\npollInterval = 1\nofflineAfter = 2\nchannels = 1\nsensors = 4\n"));
+        QProcess bridge;
+        bridge.setChildProcessModifier([] {
+            const rlimit limit{200, 200};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        bridge.start(QStringLiteral(KX_BRIDGE_PROGRAM), {"--config", dir.filePath("bridge.ini")});
+        QVERIFY(bridge.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += bridge.readAllStandardError()).contains(" connected"), 10000);
+
+        constexpr int kSilent = 300;
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < kSilent; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QTRY_VERIFY(std::all_of(silent.begin(), silent.end(),
+                                [](const auto &s) { return s->state() == QAbstractSocket::ConnectedState; }));
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
+        for (int i = 0; i < 3; ++i) {
+            sim::SimConfig cfg;
+            cfg.address = uint8_t(21 + i);
+            cfg.channels = 1;
+            cfg.sensorsPerChannel = 4;
+            cfg.retryIntervalMs = 100;
+            modules.push_back(std::make_unique<sim::ModuleSimulator>(cfg));
+            modules.back()->connectTo(QStringLiteral("127.0.0.1"), port);
+        }
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(sub.last(QStringLiteral("t/127.0.0.1-%1/1").arg(21 + i).toUtf8()),
+                                     15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(silent.begin(), silent.end(),
+                        [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; }),
+            20000);
+        // The modules still answer, and go on publishing.
+        const qsizetype before = sub.on("t/127.0.0.1-21/1").size();
+        QTRY_VERIFY_WITH_TIMEOUT(sub.on("t/127.0.0.1-21/1").size() > before + 1, 5000);
+        bridge.terminate();
+        QVERIFY(bridge.waitForFinished(10000));
+        err += bridge.readAllStandardError();
+        QCOMPARE(bridge.exitCode(), 0);
+        QVERIFY2(err.count("accepting modules paused") <= 1, err.constData());
     }
 
     // TLS with a CA of the test's own: the bridge checks the broker's certificate and publishes.
