@@ -9,6 +9,7 @@
 #include "protocol/serialframes.h"
 #include "protocol/settingsformat.h"
 #include "protocol/temperature.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 
 #include <kxversion.h>
@@ -370,27 +371,18 @@ void CommissioningController::exportReport()
                                           true});
     if (pdf.isEmpty())
         return;
-    auto replaceAllowed = [&](const QString &path) {
-        return !QFileInfo::exists(path) ||
-               s.dialogs.message(
-                   QStringLiteral("软件提示"),
-                   QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
-                   MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
-    };
-    if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (!asked)
         pdf += QLatin1String(".pdf");
-        // The dialog asked about the name without the extension, not about this one.
-        if (!replaceAllowed(pdf))
-            return;
-    }
     const QString json = pdf.chopped(4) + QStringLiteral(".json");
-    if (!replaceAllowed(json))
+    if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), pdf, asked) ||
+        !outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), json, false))
         return;
     QString error;
     // A module of 10 x 160 sensors makes some 40 pages, which take a second or two.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written =
-        writeReportPdf(pdf, run, &error) && writeFileAtomically(json, reportJson(run), &error);
+    const bool written = writeReportPdf(pdf, run, &error) && writeOutputFile(json, reportJson(run), &error);
     QGuiApplication::restoreOverrideCursor();
     if (!written) {
         s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("导出报告失败：") + failureText(error));

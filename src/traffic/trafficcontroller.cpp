@@ -2,6 +2,7 @@
 
 #include "protocol/errortext.h"
 #include "protocol/settingsformat.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 #include "traffic/trafficformat.h"
 #include "traffic/trafficpage.h"
@@ -301,15 +302,12 @@ void TrafficController::exportShown()
                                    true});
     if (name.isEmpty())
         return;
-    if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!asked)
         name += QLatin1String(".csv");
-        // The dialog asked about the name without the extension, not about this one.
-        if (QFileInfo::exists(name) &&
-            d.message(QStringLiteral("软件提示"),
-                      QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(name)),
-                      MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
-            return;
-    }
+    if (!outputFileAllowed(d, QStringLiteral("软件提示"), name, asked))
+        return;
     QByteArray csv = csvHead();
     int rows = 0;
     for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -320,7 +318,7 @@ void TrafficController::exportShown()
         ++rows;
     }
     QString error;
-    if (!writeFileAtomically(name, csv, &error)) {
+    if (!writeOutputFile(name, csv, &error)) {
         d.message(QStringLiteral("软件提示"), QStringLiteral("导出失败：") + failureText(error));
         return;
     }

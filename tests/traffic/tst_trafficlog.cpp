@@ -469,6 +469,23 @@ private slots:
         QCOMPARE(log.dialogs.texts(), QStringList{QStringLiteral("记录到文件失败：文件是符号链接，不写入")});
     }
 
+    // The export does not write through a link at the name chosen.
+    void exportRefusesALink()
+    {
+        Log log;
+        feedKnownExchange(log.t());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("theirs.csv"));
+        const QString path = log.dir.filePath(QStringLiteral("log.csv"));
+        QVERIFY(QFile::link(target, path));
+        log.dialogs.fileAnswers.enqueue(path);
+        log.page().cmdTrafficExport->click();
+        QCOMPARE(log.dialogs.texts(),
+                 QStringList{QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名")
+                                 .arg(QDir::toNativeSeparators(path))});
+        QVERIFY(!QFile::exists(target));
+    }
+
     void captureBoundSetting_data()
     {
         QTest::addColumn<QByteArray>("setup");
