@@ -469,6 +469,74 @@ private slots:
         QCOMPARE(log.dialogs.texts(), QStringList{QStringLiteral("记录到文件失败：文件是符号链接，不写入")});
     }
 
+    // Connections that come and go, each from an endpoint of its own: the page keeps a row and
+    // a list entry for the modules still connected, for those with an entry in the log, and for
+    // the one the filter names; the rest are counted together in one row "其他". Nothing counted
+    // is lost on the way.
+    void churnedEndpointsFoldIntoOthers()
+    {
+        Log log;
+        TrafficController &t = log.t();
+        const qint64 t0 = utc(1, 9, 0, 0);
+        auto frameOf = [](const QString &endpoint, qint64 timeMs) {
+            CommandRecord c = frameAt(timeMs);
+            c.endpoint = endpoint;
+            return c;
+        };
+        t.recordEvent(TrafficType::Connected, kA, {}, t0); // stays connected throughout
+        t.recordFrame(frameOf(kA, t0));
+        t.recordEvent(TrafficType::Connected, kB, {}, t0);
+        t.recordFrame(frameOf(kB, t0));
+        t.recordEvent(TrafficType::Closed, kB, {}, t0);
+        t.refresh();
+        QComboBox *box = log.page().cboTrafficModule;
+        box->setCurrentIndex(box->findText(kB)); // the filter names B
+
+        constexpr int kEndpoints = 40000; // three entries each: more than the log holds
+        for (int i = 0; i < kEndpoints; ++i) {
+            const QString endpoint = QStringLiteral("10.0.%1.%2:4001").arg(i / 250).arg(i % 250);
+            t.recordEvent(TrafficType::Connected, endpoint, {}, t0 + i);
+            t.recordFrame(frameOf(endpoint, t0 + i));
+            t.recordEvent(TrafficType::Closed, endpoint, {}, t0 + i);
+            if (i % 5000 == 0)
+                t.refresh();
+        }
+        t.refresh();
+        const TrafficStore &store = t.store();
+        const qsizetype held = store.size() / 3 + 1;
+        QVERIFY2(store.moduleCount() <= held + 2, qPrintable(QString::number(store.moduleCount())));
+        QCOMPARE(box->count(), 1 + int(store.moduleCount()));
+        QVERIFY(box->findText(kA) > 0);
+        QCOMPARE(box->currentText(), kB);
+        QVERIFY(box->findText(QStringLiteral("10.0.0.0:4001")) < 0);
+
+        const TrafficCountersModel &m = t.countersModel();
+        QCOMPARE(m.rowCount(), int(store.moduleCount()) + 1);
+        QCOMPARE(m.index(m.rowCount() - 1, 0).data().toString(), QStringLiteral("其他"));
+        quint64 frames = 0;
+        QStringList named;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            frames += m.index(r, 1).data().toString().toULongLong();
+            named << m.index(r, 0).data().toString();
+        }
+        QCOMPARE(frames, quint64(kEndpoints + 2));
+        QVERIFY(named.contains(kA) && named.contains(kB));
+        QCOMPARE(m.index(m.rowCount() - 1, 1).data().toString().toULongLong(),
+                 quint64(kEndpoints + 2) - quint64(store.moduleCount()));
+
+        // Once the filter names B no more, B joins the others.
+        box->setCurrentIndex(0);
+        t.refresh();
+        QCOMPARE(box->findText(kB), -1);
+        QVERIFY(box->findText(kA) > 0);
+        quint64 after = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QVERIFY(m.index(r, 0).data().toString() != kB);
+            after += m.index(r, 1).data().toString().toULongLong();
+        }
+        QCOMPARE(after, frames);
+    }
+
     // The export does not write through a link at the name chosen.
     void exportRefusesALink()
     {
