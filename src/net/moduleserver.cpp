@@ -131,10 +131,12 @@ void ModuleServer::closeServer()
 void ModuleServer::closeAllClients()
 {
     for (int i = 0; i < clientSlotCount(); ++i) {
-        QTcpSocket *s = m_slots[size_t(i)].socket;
-        if (s && s->state() != QAbstractSocket::UnconnectedState) {
+        QTcpSocket *&s = m_slots[size_t(i)].socket;
+        if (s) {
             s->disconnect(this);
             s->abort();
+            s->deleteLater(); // a caller may be inside one of its signals
+            s = nullptr;
         }
     }
     emit allClientsClosed();
@@ -300,14 +302,21 @@ void ModuleServer::attach(int slot, QTcpSocket *socket)
             emit dataArrived(slot, bytes);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, slot, id] {
-        Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id)
+        if (m_slots[size_t(slot)].connectionId != id)
             return;
-        emit closed(slot, cur.endpoint);
+        emit closed(slot, m_slots[size_t(slot)].endpoint);
+        // A closed socket keeps its buffers until it is deleted; with connections coming and
+        // going by the thousand, the slots must not keep them. The slot keeps its endpoint text.
+        Slot &cur = m_slots[size_t(slot)];
+        if (cur.connectionId == id && cur.socket) {
+            cur.socket->disconnect(this);
+            cur.socket->deleteLater(); // inside its own signal
+            cur.socket = nullptr;
+        }
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, slot, id](QAbstractSocket::SocketError e) {
         Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id || e == QAbstractSocket::RemoteHostClosedError)
+        if (cur.connectionId != id || !cur.socket || e == QAbstractSocket::RemoteHostClosedError)
             return;
         emit errorOccurred(slot, cur.endpoint, cur.socket->errorString());
     });
