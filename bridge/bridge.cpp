@@ -34,6 +34,8 @@ MqttSettings mqttSettings(const BridgeConfig &c)
     m.qos = c.qos;
     m.queueLimit = c.queueLimit;
     m.statusTopic = (c.prefix + QStringLiteral("/bridge/status")).toUtf8();
+    if (c.resetModuleStatus)
+        m.retainedScan = (c.prefix + QStringLiteral("/+/status")).toUtf8();
     return m;
 }
 
@@ -83,6 +85,22 @@ Bridge::Bridge(const BridgeConfig &config, BridgeLog &log, QObject *parent)
                            .arg(why));
     });
     connect(m_publisher, &MqttPublisher::finished, this, &Bridge::finished);
+    // A module status the broker kept from before the start (a crash leaves "online") says
+    // nothing of now: offline until the module is heard from.
+    connect(m_publisher, &MqttPublisher::retainedSeen, this,
+            [this](const QByteArray &topic, const QByteArray &payload) {
+                if (payload != "online" || topic == m_publisher->statusTopic())
+                    return;
+                for (const Known &k : std::as_const(m_known)) {
+                    if (k.connections > 0 && k.topic + "/status" == topic)
+                        return;
+                }
+                m_log.info(
+                    QStringLiteral("module status %1 still online from before the start: offline until "
+                                   "the module is heard from")
+                        .arg(QString::fromUtf8(topic)));
+                m_publisher->publish(topic, "offline", true);
+            });
     m_statsTimer.setInterval(config.statsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &Bridge::publishStats);
 }

@@ -289,6 +289,10 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "First topic levels: PREFIX/MODULE/CHANNEL, PREFIX/MODULE/status, PREFIX/bridge/status, "
          "PREFIX/bridge/stats."},
         {"qos", "0|1|2 (1)", "MQTT quality of service of every message."},
+        {"resetModuleStatus", "true|false (true)",
+         "At start, a module status under prefix that a broker still holds as online from before "
+         "(after a crash, say) is set offline until the module is heard from. Set false when several "
+         "bridges publish under one prefix."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
         {"[names] IP-ADDRESS", "NAME",
@@ -417,6 +421,11 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
         checkTopicPart(QStringLiteral("prefix"), c.prefix, false);
         c.qos = int(r.whole(QStringLiteral("qos"), c.qos, 0, 2));
         c.queueLimit = int(r.whole(QStringLiteral("queueLimit"), c.queueLimit, 1, 10000000));
+        const QString reset = r.text(QStringLiteral("resetModuleStatus"), QStringLiteral("true"));
+        if (reset != QLatin1String("true") && reset != QLatin1String("false"))
+            fault(QStringLiteral("resetModuleStatus"),
+                  QStringLiteral("\"%1\" is neither true nor false").arg(reset));
+        c.resetModuleStatus = reset == QLatin1String("true");
 
         QHash<QString, QString> byName;
         settings.beginGroup(kNames);

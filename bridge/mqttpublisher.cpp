@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QSocketNotifier>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <algorithm>
 #include <cstring>
 #include <mosquitto.h>
@@ -112,8 +114,9 @@ bool MqttPublisher::setUpClient(QString *error)
     mosquitto_connect_callback_set(m_mosq, &MqttPublisher::onConnectCallback);
     mosquitto_publish_callback_set(m_mosq, &MqttPublisher::onPublishCallback);
     mosquitto_disconnect_callback_set(m_mosq, &MqttPublisher::onDisconnectCallback);
-    if (m_log.verbose())
-        mosquitto_log_callback_set(m_mosq, &MqttPublisher::onLogCallback);
+    mosquitto_message_callback_set(m_mosq, &MqttPublisher::onMessageCallback);
+    // Always: a TLS failure's reason is only in the library's log lines.
+    mosquitto_log_callback_set(m_mosq, &MqttPublisher::onLogCallback);
     mosquitto_max_inflight_messages_set(m_mosq, unsigned(m_settings.inflightWindow));
     int rc = mosquitto_will_set(m_mosq, m_settings.statusTopic.constData(), int(m_settings.offline.size()),
                                 m_settings.offline.constData(), m_settings.qos, true);
@@ -177,7 +180,7 @@ void MqttPublisher::connectNow()
     const int rc =
         mosquitto_connect_async(m_mosq, host.constData(), m_settings.port, m_settings.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(m_mosq) < 0) {
-        connectionLost(errorText(rc));
+        connectionLost(withTlsReason(rc, errorText(rc)));
         return;
     }
     watchSocket();
@@ -241,6 +244,16 @@ void MqttPublisher::onConnectCallback(mosquitto *, void *self, int rc)
                       .arg(p->m_settings.host)
                       .arg(p->m_settings.port)
                       .arg(p->m_settings.caFile.isEmpty() ? QString() : QStringLiteral(" (TLS)")));
+    p->m_tlsDiagnosed = false;
+    if (!p->m_settings.retainedScan.isEmpty() && !std::exchange(p->m_scanned, true)) {
+        p->m_scanning = true;
+        mosquitto_subscribe(p->m_mosq, nullptr, p->m_settings.retainedScan.constData(), 0);
+        QTimer::singleShot(p->m_settings.retainedScanMs, p, [p] {
+            p->m_scanning = false;
+            if (p->m_mosq && p->isConnected())
+                mosquitto_unsubscribe(p->m_mosq, nullptr, p->m_settings.retainedScan.constData());
+        });
+    }
     Message status;
     status.topic = p->m_settings.statusTopic;
     status.payload = p->m_settings.online;
@@ -268,9 +281,65 @@ void MqttPublisher::onDisconnectCallback(mosquitto *, void *self, int)
     static_cast<MqttPublisher *>(self)->m_socketGone = true;
 }
 
-void MqttPublisher::onLogCallback(mosquitto *, void *self, int, const char *text)
+void MqttPublisher::onLogCallback(mosquitto *, void *self, int level, const char *text)
 {
-    static_cast<MqttPublisher *>(self)->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
+    auto *p = static_cast<MqttPublisher *>(self);
+    if (level & MOSQ_LOG_ERR)
+        p->m_libraryError = QString::fromUtf8(text);
+    p->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
+}
+
+void MqttPublisher::onMessageCallback(mosquitto *, void *self, const mosquitto_message *message)
+{
+    auto *p = static_cast<MqttPublisher *>(self);
+    if (!p->m_scanning || !message->retain)
+        return;
+    const QByteArray topic(message->topic);
+    const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
+    // Whoever hears of it publishes; not from inside the library's call.
+    QMetaObject::invokeMethod(
+        p, [p, topic, payload] { emit p->retainedSeen(topic, payload); }, Qt::QueuedConnection);
+}
+
+void MqttPublisher::diagnoseTls()
+{
+    if (std::exchange(m_tlsDiagnosed, true))
+        return;
+    auto *socket = new QSslSocket(this);
+    QSslConfiguration tls = socket->sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(m_settings.caFile));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // The broker's certificate is checked before it asks for ours: no client key is needed.
+    socket->setSslConfiguration(tls);
+    const QString broker = QStringLiteral("%1:%2").arg(m_settings.host).arg(m_settings.port);
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket, broker](const QList<QSslError> &errors) {
+        QStringList why;
+        for (const QSslError &e : errors)
+            why << e.errorString();
+        m_log.error(QStringLiteral("broker %1: its TLS certificate does not verify: %2")
+                        .arg(broker, why.join(QStringLiteral("; "))));
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QSslSocket::encrypted, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket] { socket->deleteLater(); });
+    QTimer::singleShot(10000, socket, [socket] { socket->deleteLater(); });
+    socket->connectToHostEncrypted(m_settings.host, quint16(m_settings.port));
+}
+
+QString MqttPublisher::withTlsReason(int rc, const QString &why)
+{
+    const QString line = std::exchange(m_libraryError, QString());
+    if (rc != MOSQ_ERR_TLS)
+        return why;
+    // "A TLS error occurred" says nothing; the library's last line says what failed, and the
+    // handshake tried once more where its reasons can be read says why.
+    diagnoseTls();
+    return line.isEmpty() ? why : why + QStringLiteral(": ") + line;
 }
 
 void MqttPublisher::afterLoopCall(int rc, const char *what)
@@ -280,7 +349,7 @@ void MqttPublisher::afterLoopCall(int rc, const char *what)
         QString why = errorText(rc);
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN)
             why = QStringLiteral("closed by the broker");
-        connectionLost(QStringLiteral("%1 (%2)").arg(why, QLatin1String(what)));
+        connectionLost(QStringLiteral("%1 (%2)").arg(withTlsReason(rc, why), QLatin1String(what)));
         return;
     }
     pump();

@@ -40,6 +40,7 @@ private slots:
         QCOMPARE(c->brokerPort, 1883);
         QCOMPARE(c->qos, 1);
         QCOMPARE(c->queueLimit, 100000);
+        QVERIFY(c->resetModuleStatus);
         QCOMPARE(c->prefix, QStringLiteral("kx90n"));
         QVERIFY(c->clientId.startsWith(QStringLiteral("kx90n-bridge-")));
         QVERIFY(!c->password);
@@ -64,6 +65,7 @@ private slots:
                                dir.filePath("password").toUtf8() +
                                "\n"
                                "prefix = plant/kx90n\nqos = 2\nqueueLimit = 7\nclientId = north-1\n"
+                               "resetModuleStatus = false\n"
                                "[names]\n10.0.0.7-3 = boiler-room\n"
                                "[moduleChannels]\n10.0.0.7-3 = 4\n"
                                "[moduleSensors]\n10.0.0.8-1 = 12\n";
@@ -89,6 +91,7 @@ private slots:
         QCOMPARE(c->prefix, QStringLiteral("plant/kx90n"));
         QCOMPARE(c->qos, 2);
         QCOMPARE(c->queueLimit, 7);
+        QVERIFY(!c->resetModuleStatus);
         QCOMPARE(c->clientId, QStringLiteral("north-1"));
         QCOMPARE(c->moduleTopicName("10.0.0.7-3"), QStringLiteral("boiler-room"));
         QCOMPARE(c->moduleTopicName("10.0.0.8-1"), QStringLiteral("10.0.0.8-1"));
@@ -193,6 +196,9 @@ private slots:
                                                << "pollInterval: \"often\" is not a number of seconds";
         QTest::newRow("interval too short")
             << QByteArray("pollInterval = 0.01\n") << QByteArray() << "pollInterval: \"0.01\"";
+        QTest::newRow("reset neither true nor false")
+            << QByteArray("resetModuleStatus = yes\n") << QByteArray()
+            << "resetModuleStatus: \"yes\" is neither true nor false";
         QTest::newRow("qos 3") << QByteArray("qos = 3\n") << QByteArray()
                                << "qos: \"3\" is not a whole number from 0 to 2";
         QTest::newRow("channels 11") << QByteArray("channels = 11\n") << QByteArray() << "channels: \"11\"";
