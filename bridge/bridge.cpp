@@ -33,6 +33,7 @@ MqttSettings mqttSettings(const BridgeConfig &c)
     m.keyFile = c.keyFile;
     m.qos = c.qos;
     m.queueLimit = c.queueLimit;
+    m.queueFile = c.queueFile;
     m.statusTopic = (c.prefix + QStringLiteral("/bridge/status")).toUtf8();
     if (c.resetModuleStatus)
         m.retainedScan = (c.prefix + QStringLiteral("/+/status")).toUtf8();

@@ -295,6 +295,9 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "bridges publish under one prefix."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
+        {"queueFile", "FILE (none)",
+         "The queue is also kept in this file, written through to the disk every batch, so that a crash "
+         "or a power cut loses nothing read; the next start sends what it holds first."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
@@ -421,6 +424,7 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
         checkTopicPart(QStringLiteral("prefix"), c.prefix, false);
         c.qos = int(r.whole(QStringLiteral("qos"), c.qos, 0, 2));
         c.queueLimit = int(r.whole(QStringLiteral("queueLimit"), c.queueLimit, 1, 10000000));
+        c.queueFile = r.text(QStringLiteral("queueFile"));
         const QString reset = r.text(QStringLiteral("resetModuleStatus"), QStringLiteral("true"));
         if (reset != QLatin1String("true") && reset != QLatin1String("false"))
             fault(QStringLiteral("resetModuleStatus"),

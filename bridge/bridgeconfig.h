@@ -49,6 +49,7 @@ struct BridgeConfig {
     QString prefix = QStringLiteral("kx90n");
     int qos = 1;
     int queueLimit = 100000;
+    QString queueFile; // empty: the queue is in memory only
     bool resetModuleStatus = true; // retained "online" statuses from before the start go offline
 
     // Per module, by "<ip>-<address>".

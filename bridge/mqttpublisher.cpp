@@ -70,6 +70,9 @@ MqttPublisher::MqttPublisher(const MqttSettings &settings, BridgeLog &log, QObje
     });
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &MqttPublisher::connectNow);
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    connect(&m_flush, &QTimer::timeout, this, &MqttPublisher::flushDisk);
     m_finishDeadline.setSingleShot(true);
     connect(&m_finishDeadline, &QTimer::timeout, this, [this] {
         if (queued() > 0)
@@ -89,6 +92,23 @@ bool MqttPublisher::start(QString *error)
 {
     if (m_state != State::Idle)
         return true;
+    if (!m_settings.queueFile.isEmpty()) {
+        std::vector<DiskQueue::Stored> pending;
+        QString why;
+        if (!m_disk.open(m_settings.queueFile, &pending, &why)) {
+            if (error)
+                *error = QStringLiteral("queueFile: %1").arg(why);
+            return false;
+        }
+        for (DiskQueue::Stored &s : pending) {
+            m_nextSequence = std::max(m_nextSequence, s.sequence + 1);
+            m_queue.push_back({std::move(s.topic), std::move(s.payload), s.retain, false, s.sequence});
+        }
+        if (!pending.empty())
+            m_log.info(QStringLiteral("%1: %2 messages not yet delivered from before, sent first")
+                           .arg(m_settings.queueFile)
+                           .arg(pending.size()));
+    }
     m_mosq = mosquitto_new(m_settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         if (error)
@@ -271,8 +291,10 @@ void MqttPublisher::onPublishCallback(mosquitto *, void *self, int mid)
         p->m_earlyDone.push_back(mid); // a QoS 0 message written before mosquitto_publish returned
         return;
     }
-    if (!it->second.status)
+    if (!it->second.status) {
         ++p->m_delivered;
+        p->settled(it->second);
+    }
     p->m_inflight.erase(it);
 }
 
@@ -401,15 +423,51 @@ void MqttPublisher::publish(const QByteArray &topic, const QByteArray &payload, 
     if (m_state == State::Done)
         return;
     ++m_accepted;
+    enqueue(topic, payload, retain, true);
+}
+
+void MqttPublisher::enqueue(const QByteArray &topic, const QByteArray &payload, bool retain, bool durable)
+{
     if (queued() >= m_settings.queueLimit) {
         ++m_dropped;
         if (m_queue.empty())
             return; // everything kept is in flight already
+        settled(m_queue.front());
         m_queue.pop_front();
     }
-    m_queue.push_back({topic, payload, retain, false, m_nextSequence++});
+    const quint64 sequence = m_nextSequence++;
+    m_queue.push_back({topic, payload, retain, false, sequence});
+    if (durable && m_disk.isOpen()) {
+        m_disk.add(sequence, topic, payload, retain);
+        if (!m_flush.isActive())
+            m_flush.start();
+    }
     pump();
     updateWriteInterest();
+}
+
+void MqttPublisher::settled(const Message &message)
+{
+    if (!m_disk.isOpen())
+        return;
+    m_disk.remove(message.sequence);
+    if (!m_flush.isActive())
+        m_flush.start();
+}
+
+void MqttPublisher::flushDisk()
+{
+    QString why;
+    if (m_disk.flush(&why)) {
+        if (std::exchange(m_diskFaultReported, false))
+            m_log.info(QStringLiteral("%1: written again").arg(m_settings.queueFile));
+        return;
+    }
+    // The messages are still in memory; the file catches up once it can be written.
+    if (!std::exchange(m_diskFaultReported, true))
+        m_log.error(QStringLiteral("cannot write the queue file %1; messages are kept in memory only until "
+                                   "it can be written").arg(why));
+    m_flush.start(1000);
 }
 
 void MqttPublisher::pump()
@@ -448,13 +506,17 @@ bool MqttPublisher::send(Message message)
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         ++m_dropped;
+        if (!message.status)
+            settled(message);
         m_log.error(QStringLiteral("broker: message to %1 refused by the client library: %2")
                         .arg(QString::fromUtf8(message.topic), errorText(rc)));
         return true;
     }
     if (std::find(m_earlyDone.begin(), m_earlyDone.end(), mid) != m_earlyDone.end()) {
-        if (!message.status)
+        if (!message.status) {
             ++m_delivered;
+            settled(message);
+        }
         return true;
     }
     m_inflight[mid] = std::move(message);
@@ -474,7 +536,9 @@ void MqttPublisher::finish(int timeoutMs)
         return;
     }
     m_state = State::Finishing;
-    publish(m_settings.statusTopic, m_settings.offline, true);
+    // Not kept on disk: sent at the next start, it would follow that run's "online".
+    ++m_accepted;
+    enqueue(m_settings.statusTopic, m_settings.offline, true, false);
     m_finishDeadline.start(timeoutMs);
     checkFinished();
 }
@@ -494,6 +558,8 @@ void MqttPublisher::endNow()
     m_misc.stop();
     m_reconnect.stop();
     m_finishDeadline.stop();
+    m_flush.stop();
+    flushDisk();
     if (m_mosq && connected && mosquitto_socket(m_mosq) >= 0) {
         // DISCONNECT goes out at once (no will); the socket closes after it.
         mosquitto_disconnect(m_mosq);

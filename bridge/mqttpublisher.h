@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include "bridge/diskqueue.h"
 #include <deque>
 #include <map>
 #include <optional>
@@ -45,6 +47,8 @@ struct MqttSettings {
     int reconnectMinMs = 1000;
     int reconnectMaxMs = 60000;
     int inflightWindow = 1024;
+    // The queue is also kept in this file, so that a crash loses nothing taken in; empty: memory only.
+    QString queueFile;
 };
 
 class MqttPublisher : public QObject {
@@ -108,6 +112,10 @@ private:
     // Says why the broker's TLS was refused: the handshake is tried once more, with the same
     // files, where the reasons can be read.
     void diagnoseTls();
+    void enqueue(const QByteArray &topic, const QByteArray &payload, bool retain, bool durable);
+    // The message has left the queue for good: taken by the broker, or dropped.
+    void settled(const Message &message);
+    void flushDisk();
     // `why`, with the client library's last error line when `rc` is a TLS failure.
     QString withTlsReason(int rc, const QString &why);
 
@@ -122,6 +130,9 @@ private:
     QTimer m_misc;
     QTimer m_reconnect;
     QTimer m_finishDeadline;
+    QTimer m_flush; // the disk queue's next batch
+    DiskQueue m_disk;
+    bool m_diskFaultReported = false;
     int m_backoffMs;
     bool m_lostReported = false;
     int m_attempts = 0;

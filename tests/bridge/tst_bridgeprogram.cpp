@@ -9,9 +9,11 @@
 #include "sim/modulesimulator.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -417,6 +419,79 @@ private slots:
         bridge.terminate();
         QVERIFY(bridge.waitForFinished(10000));
         QCOMPARE(bridge.exitCode(), 0);
+    }
+
+    // The bridge is killed outright while the broker is away. With a queue file, every message it
+    // had counted as queued reaches the subscriber once both are back.
+    void killWhileBrokerAwayLosesNothing()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        std::optional<Subscriber> sub(std::in_place, broker.port(), "t/#", "kept", true);
+        QTRY_VERIFY(sub->subscribed());
+        sub->disconnect();
+        broker.stop(); // saves the subscriber's session
+        QTemporaryDir dir;
+        const quint16 port = test::freeLoopbackPort();
+        const QByteArray common = "listenAddress = 127.0.0.1\nlistenPort = " + QByteArray::number(port) +
+                                  "\nbrokerHost = 127.0.0.1\nbrokerPort = " + QByteArray::number(broker.port()) +
+                                  "\nprefix = t\npollInterval = 0.2\nchannels = 1\nsensors = 4\nqueueFile = " +
+                                  dir.filePath("queue").toUtf8() + "\n";
+        QVERIFY(write(dir.filePath("bridge.ini"), common + "statsInterval = 0.5\n"));
+        sim::SimConfig cfg;
+        cfg.address = 21;
+        cfg.channels = 1;
+        cfg.sensorsPerChannel = 4;
+        cfg.retryIntervalMs = 100;
+        sim::ModuleSimulator module(cfg);
+        module.connectTo(QStringLiteral("127.0.0.1"), port);
+        QProcess bridge;
+        bridge.start(QStringLiteral(KX_BRIDGE_PROGRAM), {"--config", dir.filePath("bridge.ini")});
+        QVERIFY(bridge.waitForStarted());
+        QByteArray err;
+        int queued = 0;
+        const QRegularExpression queuedRe(QStringLiteral("queued (\\d+),"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                err += bridge.readAllStandardError();
+                const auto all = queuedRe.globalMatch(QString::fromUtf8(err));
+                auto last = QRegularExpressionMatch();
+                for (auto it = all; it.hasNext();)
+                    last = it.next();
+                queued = last.hasMatch() ? last.captured(1).toInt() : 0;
+                return queued >= 20;
+            }(),
+            20000);
+        bridge.kill();
+        QVERIFY(bridge.waitForFinished(5000));
+
+        QVERIFY(broker.start());
+        sub.emplace(broker.port(), "t/#", "kept", true);
+        QTRY_VERIFY(sub->subscribed());
+        module.stop();
+        // This run takes no module and publishes one statistics message of its own.
+        QVERIFY(write(dir.filePath("bridge.ini"), common + "statsInterval = 3600\nresetModuleStatus = false\n"));
+        QProcess again;
+        again.start(QStringLiteral(KX_BRIDGE_PROGRAM), {"--config", dir.filePath("bridge.ini")});
+        QVERIFY(again.waitForStarted());
+        auto fromBefore = [&] {
+            int n = -1; // this run's own statistics
+            for (const test::Received &r : sub->messages())
+                n += r.topic != "t/bridge/status";
+            return n;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(fromBefore() >= queued,
+                                  qPrintable(QStringLiteral("queued at the kill: %1 or more, delivered after: %2")
+                                                 .arg(queued)
+                                                 .arg(fromBefore())),
+                                  15000);
+        QVERIFY(!sub->on("t/127.0.0.1-21/1").isEmpty());
+        again.terminate();
+        QVERIFY(again.waitForFinished(10000));
+        QCOMPARE(again.exitCode(), 0);
+        QVERIFY2(QByteArray(again.readAllStandardError()).contains("messages not yet delivered from before"),
+                 "the start says what it found");
+        QCOMPARE(QFileInfo(dir.filePath("queue")).size(), 0); // everything delivered: nothing kept
     }
 };
 
