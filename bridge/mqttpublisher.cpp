@@ -308,7 +308,8 @@ void MqttPublisher::onLogCallback(mosquitto *, void *self, int level, const char
     auto *p = static_cast<MqttPublisher *>(self);
     if (level & MOSQ_LOG_ERR)
         p->m_libraryError = QString::fromUtf8(text);
-    p->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
+    if (p->m_log.verbose()) // the library writes a line for every packet
+        p->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
 }
 
 void MqttPublisher::onMessageCallback(mosquitto *, void *self, const mosquitto_message *message)
