@@ -1,5 +1,6 @@
 #include "bridge/bridge.h"
 
+#include "bridge/hadiscovery.h"
 #include "bridge/mqttpublisher.h"
 #include "net/moduleserver.h"
 #include "protocol/codec.h"
@@ -266,6 +267,13 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
     if (k.connections++ == 0) {
         m_log.info(QStringLiteral("module %1 online").arg(describe(poller)));
         publishStatus(k, true);
+        if (m_config.discovery) {
+            const DiscoveryModule module{key, k.topic, m_config.moduleTopicName(key), plan.channels};
+            for (const DiscoveryMessage &m :
+                 discoveryMessages(m_config.discoveryPrefix, module,
+                                   (m_config.prefix + QStringLiteral("/bridge/status")).toUtf8()))
+                m_publisher->publish(m.topic, m.payload, true);
+        }
     } else {
         m_log.warning(QStringLiteral("module %1 online, and on another connection too: both publish under %2")
                           .arg(describe(poller), QString::fromUtf8(k.topic)));
@@ -289,6 +297,21 @@ void Bridge::publishStatus(const Known &known, bool online)
     m_publisher->publish(known.topic + "/status", online ? "online" : "offline", true);
 }
 
+static ReadError readError(const ChannelRead &read)
+{
+    switch (read.outcome) {
+    case ChannelRead::Outcome::Reply:
+        break;
+    case ChannelRead::Outcome::Timeout:
+        return read.partial ? ReadError::Incomplete : ReadError::Timeout;
+    case ChannelRead::Outcome::BadCrc:
+        return ReadError::Crc;
+    case ChannelRead::Outcome::Exception:
+        return ReadError::Exception;
+    }
+    return ReadError::None;
+}
+
 void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
 {
     const auto it = m_known.find(poller.key);
@@ -304,10 +327,11 @@ void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
         if (judgeReading(k.memory[index], r.celsius(), read.timeMs, m_config.suspectJump))
             suspect.append(r.position);
     }
-    m_publisher->publish(
-        k.topic + '/' + QByteArray::number(read.channel),
-        readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors, read.readings, suspect),
-        false);
+    // Retained: a dashboard that connects sees each channel's latest read at once.
+    m_publisher->publish(k.topic + '/' + QByteArray::number(read.channel),
+                         readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors,
+                                        read.readings, suspect, readError(read)),
+                         true);
 }
 
 void Bridge::silent(ModulePoller &poller)

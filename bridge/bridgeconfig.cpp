@@ -298,6 +298,10 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
         {"queueFile", "FILE (none)",
          "The queue is also kept in this file, written through to the disk every batch, so that a crash "
          "or a power cut loses nothing read; the next start sends what it holds first."},
+        {"discovery", "true|false (false)",
+         "Home Assistant MQTT discovery: retained config messages that make every module and "
+         "channel appear as a device with sensors."},
+        {"discoveryPrefix", "TOPIC (homeassistant)", "Where discovery's config messages go."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
@@ -430,6 +434,13 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
             fault(QStringLiteral("resetModuleStatus"),
                   QStringLiteral("\"%1\" is neither true nor false").arg(reset));
         c.resetModuleStatus = reset == QLatin1String("true");
+        const QString discovery = r.text(QStringLiteral("discovery"), QStringLiteral("false")).toLower();
+        if (discovery != QLatin1String("true") && discovery != QLatin1String("false"))
+            fault(QStringLiteral("discovery"),
+                  QStringLiteral("\"%1\" is neither true nor false").arg(discovery));
+        c.discovery = discovery == QLatin1String("true");
+        c.discoveryPrefix = r.text(QStringLiteral("discoveryPrefix"), c.discoveryPrefix);
+        checkTopicPart(QStringLiteral("discoveryPrefix"), c.discoveryPrefix, false);
 
         QHash<QString, QString> byName;
         settings.beginGroup(kNames);

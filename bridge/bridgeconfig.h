@@ -51,6 +51,9 @@ struct BridgeConfig {
     int queueLimit = 100000;
     QString queueFile; // empty: the queue is in memory only
     bool resetModuleStatus = true; // retained "online" statuses from before the start go offline
+    // Home Assistant's MQTT discovery: config messages under discoveryPrefix when on.
+    bool discovery = false;
+    QString discoveryPrefix = QStringLiteral("homeassistant");
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;

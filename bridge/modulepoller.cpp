@@ -157,7 +157,8 @@ void ModulePoller::failed(ChannelRead::Outcome outcome, const QByteArray &bytes,
         endRound();
         return;
     }
-    m_sink.channelRead(*this, {outcome, m_channel, now, {}});
+    m_sink.channelRead(
+        *this, {outcome, m_channel, now, {}, outcome == ChannelRead::Outcome::Timeout && !bytes.isEmpty()});
     if (m_step != Step::Channel)
         return;
     if (outcome == ChannelRead::Outcome::Exception) {

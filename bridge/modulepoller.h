@@ -32,6 +32,7 @@ struct ChannelRead {
     int channel = 0;
     qint64 timeMs = 0; // when the reply was whole, or when the wait ended
     QList<Reading> readings;
+    bool partial = false; // a time-out with the start of a reply in hand
 };
 
 // What the poller tells the bridge.

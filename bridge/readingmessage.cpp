@@ -42,11 +42,49 @@ const QByteArray &stateUtf8(Reading::State state)
     return state == Reading::State::NotConnected ? notConnected : notRecognised;
 }
 
+const char *stateCode(Reading::State state)
+{
+    return state == Reading::State::NotConnected ? "notConnected" : "notRecognised";
+}
+
+void appendState(QByteArray &out, int position, const QByteArray &value)
+{
+    if (!out.isEmpty())
+        out += ", ";
+    out += '"';
+    appendNumber(out, unsigned(position));
+    out += "\": \"";
+    out += value;
+    out += '"';
+}
+
 } // namespace
 
-QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
-                          const QList<Reading> &readings, const QList<int> &suspectPositions)
+QByteArray readErrorName(ReadError error)
 {
+    switch (error) {
+    case ReadError::None:
+        break;
+    case ReadError::Timeout:
+        return "timeout";
+    case ReadError::Crc:
+        return "crc";
+    case ReadError::Incomplete:
+        return "incomplete";
+    case ReadError::Exception:
+        return "exception";
+    }
+    return {};
+}
+
+QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
+                          const QList<Reading> &readingsIn, const QList<int> &suspectIn, ReadError error)
+{
+    // A failed read carries no readings, whatever came with it.
+    static const QList<Reading> none;
+    static const QList<int> noPositions;
+    const QList<Reading> &readings = error == ReadError::None ? readingsIn : none;
+    const QList<int> &suspectPositions = error == ReadError::None ? suspectIn : noPositions;
     QByteArray out;
     out.reserve(96 + 8 * sensors);
     out += "{\"time\": \"";
@@ -55,8 +93,16 @@ QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
     appendNumber(out, unsigned(address));
     out += ", \"channel\": ";
     appendNumber(out, unsigned(channel));
+    if (error == ReadError::None) {
+        out += ", \"ok\": true";
+    } else {
+        out += ", \"ok\": false, \"error\": \"";
+        out += readErrorName(error);
+        out += '"';
+    }
     out += ", \"readings\": [";
     QByteArray states;
+    QByteArray codes;
     qsizetype next = 0;
     for (int position = 1; position <= sensors; ++position) {
         if (position > 1)
@@ -69,18 +115,15 @@ QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
                 appendHundredths(out, r.hundredths);
                 continue;
             }
-            if (!states.isEmpty())
-                states += ", ";
-            states += '"';
-            appendNumber(states, unsigned(position));
-            states += "\": \"";
-            states += stateUtf8(r.state);
-            states += '"';
+            appendState(states, position, stateUtf8(r.state));
+            appendState(codes, position, stateCode(r.state));
         }
         out += "null";
     }
     out += "], \"states\": {";
     out += states;
+    out += "}, \"stateCodes\": {";
+    out += codes;
     out += "}, \"suspect\": [";
     for (qsizetype i = 0; i < suspectPositions.size(); ++i) {
         if (i > 0)

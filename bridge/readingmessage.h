@@ -12,11 +12,28 @@ namespace kx {
 // "2024-05-01T12:00:00.123Z"
 QByteArray utcTimeText(qint64 msSinceEpoch);
 
-// One channel read: {"time": "...", "address": 3, "channel": 2, "readings": [25.12, null, ...],
-// "states": {"5": "未接"}, "suspect": [7]}. `readings` has a place for each of `sensors` positions
-// (from 1): the temperature, or null where no reading came or the position reports a state.
+// Why a channel read brought no readings.
+enum class ReadError {
+    None,
+    Timeout,    // nothing came in the reply's wait
+    Crc,        // a reply's worth of bytes whose CRC did not match
+    Incomplete, // the start of a reply, not whole when its wait ended
+    Exception,  // the module answered with an exception code
+};
+// "timeout", "crc", "incomplete", "exception"; empty for None.
+QByteArray readErrorName(ReadError error);
+
+// One channel read: {"time": "...", "address": 3, "channel": 2, "ok": true, "readings": [25.12,
+// null, ...], "states": {"5": "未接"}, "stateCodes": {"5": "notConnected"}, "suspect": [7]}.
+// A read that failed has "ok": false and "error" after it, all-null readings and empty states.
+// `readings` is an array, 0-based, with a place for each of `sensors` positions: position p is
+// readings[p - 1]; the temperature, or null where no reading came or the position reports a state.
+// The keys of `states` and `stateCodes` and the numbers in `suspect` are positions, from 1.
+// `stateCodes` holds the codes the commissioning report's JSON uses. docs/bridge-messages.schema.json
+// describes the message.
 QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
-                          const QList<Reading> &readings, const QList<int> &suspectPositions);
+                          const QList<Reading> &readings, const QList<int> &suspectPositions,
+                          ReadError error = ReadError::None);
 
 struct BridgeStats {
     qint64 modules = 0;      // connections open now

@@ -16,6 +16,9 @@ KX_PACKAGES+=(fonts-dejavu-core poppler-utils)
 # The bridge: libmosquitto to build it; for its tests a broker each test starts, its password tool,
 # the command-line clients and openssl for a test CA.
 KX_PACKAGES+=(libmosquitto-dev mosquitto mosquitto-clients openssl)
+# Spreadsheets as users open the CSV exports (LibreOffice Calc, headless), and the JSON Schema
+# check of the bridge's messages.
+KX_PACKAGES+=(libreoffice-calc-nogui python3-jsonschema)
 
 kx_install_missing() {
     local missing=()

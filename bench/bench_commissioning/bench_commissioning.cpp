@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 
@@ -77,6 +78,20 @@ int main(int argc, char *argv[])
     wall.restart();
     const QByteArray json = kx::reportJson(*run);
     const qint64 jsonMs = wall.elapsed();
+    // The same report through "导出报告", with a 10 ms timer on the window's thread: how late it
+    // ran at most while the report was written.
+    qint64 stallMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { stallMs = std::max(stallMs, sinceTick.restart() - 10); });
+    dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("button.pdf")));
+    tick.start(10);
+    sinceTick.start();
+    wall.restart();
+    window.commissioningForm().cmdExportReport->click();
+    const qint64 buttonMs = wall.elapsed();
+    stallMs = std::max(stallMs, sinceTick.elapsed() - 10);
+    tick.stop();
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     info.waitForFinished();
@@ -91,8 +106,12 @@ int main(int argc, char *argv[])
     std::printf("report: PDF %lld ms, %d pages, %lld bytes; JSON %lld ms, %lld bytes\n",
                 static_cast<long long>(pdfMs), pages, static_cast<long long>(QFile(pdf).size()),
                 static_cast<long long>(jsonMs), static_cast<long long>(json.size()));
-    std::printf("check_ms=%lld check_cpu_ms=%.0f pdf_ms=%lld pdf_pages=%d json_ms=%lld\n",
+    std::printf("export through the button: %lld ms, the window's longest stall meanwhile %lld ms\n",
+                static_cast<long long>(buttonMs), static_cast<long long>(stallMs));
+    std::printf("check_ms=%lld check_cpu_ms=%.0f pdf_ms=%lld pdf_pages=%d json_ms=%lld export_ms=%lld "
+                "export_stall_ms=%lld\n",
                 static_cast<long long>(checkMs), checkCpu * 1000, static_cast<long long>(pdfMs), pages,
-                static_cast<long long>(jsonMs));
+                static_cast<long long>(jsonMs), static_cast<long long>(buttonMs),
+                static_cast<long long>(stallMs));
     return 0;
 }

@@ -232,6 +232,7 @@ void MainWindow::startUp(const MainWindowOptions &options)
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
+    m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -73,7 +74,38 @@ double rounded(double celsius)
     return std::round(celsius * 100.0) / 100.0;
 }
 
+QString degrees(double celsius)
+{
+    return QString::number(celsius, 'f', 2);
+}
+
 } // namespace
+
+QMap<int, QString> cableNames(const QString &text)
+{
+    QMap<int, QString> names;
+    static const QRegularExpression separators(QStringLiteral("[,，、]"));
+    const QStringList parts = text.split(separators);
+    if (text.trimmed().isEmpty())
+        return names;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString name = parts[i].trimmed();
+        if (!name.isEmpty())
+            names.insert(int(i) + 1, name);
+    }
+    return names;
+}
+
+QString cableNamesText(const QMap<int, QString> &cables)
+{
+    if (cables.isEmpty())
+        return {};
+    QStringList parts(std::max(cables.lastKey(), 0));
+    for (auto it = cables.begin(); it != cables.end(); ++it)
+        if (it.key() >= 1)
+            parts[it.key() - 1] = it.value();
+    return parts.join(QStringLiteral(", "));
+}
 
 QString positionList(const QList<int> &positions)
 {
@@ -169,7 +201,11 @@ QList<ChannelSummary> summarise(const CheckRun &run)
         for (const auto &[p, members] : groups)
             s.duplicateGroups << members.join(u'=');
 
+        const CheckSettings &cs = run.settings;
         for (const Reading &r : ch.readings) {
+            if (r.state == Reading::State::Temperature &&
+                (r.celsius() < cs.plausibleLow || r.celsius() > cs.plausibleHigh))
+                s.outOfRange << r.position;
             if (r.state == Reading::State::NotConnected) {
                 s.notConnected << r.position;
             } else if (r.state == Reading::State::NotRecognised) {
@@ -238,9 +274,50 @@ QList<ChannelSummary> summarise(const CheckRun &run)
             pr << counted(QStringLiteral("未识"), s.notRecognised);
         if (!s.suspect.isEmpty())
             pr << counted(QStringLiteral("可疑读数"), s.suspect);
+        if (!s.outOfRange.isEmpty())
+            pr << counted(
+                QStringLiteral("超出%1～%2 ℃的读数").arg(degrees(cs.plausibleLow), degrees(cs.plausibleHigh)),
+                s.outOfRange);
         rows << s;
     }
     return rows;
+}
+
+QStringList acceptanceRules(const CheckRun &run)
+{
+    return {QStringLiteral("搜索有应答，发现的传感器数等于应有数"),
+            QStringLiteral(
+                "读回的序列号数等于应有数，每个序列号有效（族码28、校验码正确）、不空白、在模块内不重复"),
+            QStringLiteral("每个位置都有读数，没有“未接”“未识”"),
+            QStringLiteral("没有可疑读数（上电值85.00、10分钟内跳变超过%1 ℃）").arg(run.suspectJump),
+            QStringLiteral("读数在%1 ℃至%2 ℃之间")
+                .arg(degrees(run.settings.plausibleLow), degrees(run.settings.plausibleHigh))};
+}
+
+QString verdictText(bool passed)
+{
+    return passed ? QStringLiteral("合格") : QStringLiteral("不合格");
+}
+
+ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &rows)
+{
+    ModuleVerdict v;
+    if (run.end != CheckRun::End::Completed)
+        v.reasons << QStringLiteral("检查%1").arg(endText(run.end));
+    if (rows.isEmpty())
+        v.reasons << QStringLiteral("没有配置通道");
+    QList<int> failed;
+    for (const ChannelSummary &s : rows)
+        if (!s.passed())
+            failed << s.channel;
+    if (!failed.isEmpty()) {
+        QStringList numbers;
+        for (int c : failed)
+            numbers << QString::number(c);
+        v.reasons << QStringLiteral("通道%1不合格").arg(numbers.join(u'、'));
+    }
+    v.passed = v.reasons.isEmpty();
+    return v;
 }
 
 QStringList summaryHeaders()
@@ -256,16 +333,17 @@ QStringList summaryCells(const ChannelSummary &s)
 {
     const ChannelCheck &ch = s.check;
     // A step that did not answer leaves its columns saying so rather than showing 0.
-    auto step = [](StepState state, const QString &answered) {
+    // A step that took more than one frame says how many: "10（第2次）", "无应答（3次）".
+    auto step = [](StepState state, const QString &answered, int tries) {
         switch (state) {
         case StepState::NotRun:
             return QStringLiteral("未检查");
         case StepState::NoAnswer:
-            return QStringLiteral("无应答");
+            return tries > 1 ? QStringLiteral("无应答（%1次）").arg(tries) : QStringLiteral("无应答");
         case StepState::Answered:
             break;
         }
-        return answered;
+        return tries > 1 ? QStringLiteral("%1（第%2次）").arg(answered).arg(tries) : answered;
     };
     auto count = [](const QList<int> &list) { return QString::number(list.size()); };
     const bool serials = ch.readBack == StepState::Answered;
@@ -276,19 +354,19 @@ QStringList summaryCells(const ChannelSummary &s)
     const QString none = QStringLiteral("—");
     return {QString::number(s.channel),
             QString::number(s.expected),
-            step(ch.search, QString::number(ch.found.value_or(0))),
-            step(ch.readBack, QString::number(ch.serials.size())),
+            step(ch.search, QString::number(ch.found.value_or(0)), ch.searchTries),
+            step(ch.readBack, QString::number(ch.serials.size()), ch.readBackTries),
             serials ? count(s.valid) : none,
             serials ? count(s.invalid) : none,
             serials ? count(s.empty) : none,
             serials ? count(s.duplicate) : none,
-            step(ch.read, QString::number(ch.readings.size())),
+            step(ch.read, QString::number(ch.readings.size()), ch.readTries),
             readings ? count(s.notConnected) : none,
             readings ? count(s.notRecognised) : none,
             readings ? count(s.suspect) : none,
             temperature(s.minimum),
             temperature(s.maximum),
-            s.problem() ? QStringLiteral("有问题") : QStringLiteral("正常")};
+            verdictText(s.passed())};
 }
 
 QString ChannelSummary::detail() const
@@ -346,7 +424,8 @@ QByteArray reportJson(const CheckRun &run)
     module[QStringLiteral("address")] = run.address ? QJsonValue(*run.address) : QJsonValue(QJsonValue::Null);
 
     QJsonArray channels;
-    for (const ChannelSummary &s : summarise(run)) {
+    const QList<ChannelSummary> rows = summarise(run);
+    for (const ChannelSummary &s : rows) {
         const ChannelCheck &ch = s.check;
         QJsonArray serials;
         for (qsizetype i = 0; i < ch.serials.size(); ++i) {
@@ -388,6 +467,10 @@ QByteArray reportJson(const CheckRun &run)
                 o[QStringLiteral("suspect")] = ch.suspicious.value(r.position);
             readings.append(o);
         }
+        QJsonObject places;
+        const QMap<int, QString> channelPlaces = run.places.value(s.channel);
+        for (auto it = channelPlaces.begin(); it != channelPlaces.end(); ++it)
+            places[QString::number(it.key())] = it.value();
         QJsonObject c{
             {QStringLiteral("channel"), s.channel},
             {QStringLiteral("expected"), s.expected},
@@ -408,6 +491,13 @@ QByteArray reportJson(const CheckRun &run)
              jsonNumber(s.minimum ? std::optional(rounded(*s.minimum)) : std::nullopt)},
             {QStringLiteral("maximum"),
              jsonNumber(s.maximum ? std::optional(rounded(*s.maximum)) : std::nullopt)},
+            {QStringLiteral("outOfRange"), jsonList(s.outOfRange)},
+            {QStringLiteral("tries"), QJsonObject{{QStringLiteral("search"), ch.searchTries},
+                                                  {QStringLiteral("readBack"), ch.readBackTries},
+                                                  {QStringLiteral("read"), ch.readTries}}},
+            {QStringLiteral("verdict"), s.passed() ? QStringLiteral("pass") : QStringLiteral("fail")},
+            {QStringLiteral("cable"), run.signOff.cables.value(s.channel)},
+            {QStringLiteral("places"), places},
             {QStringLiteral("problem"), s.problem()},
             {QStringLiteral("problems"), QJsonArray::fromStringList(s.problems)},
             {QStringLiteral("serials"), serials},
@@ -416,6 +506,16 @@ QByteArray reportJson(const CheckRun &run)
         channels.append(c);
     }
 
+    const ModuleVerdict verdict = moduleVerdict(run, rows);
+    QJsonObject cables;
+    for (auto it = run.signOff.cables.begin(); it != run.signOff.cables.end(); ++it)
+        cables[QString::number(it.key())] = it.value();
+    const QJsonObject signOff{{QStringLiteral("site"), run.signOff.site},
+                              {QStringLiteral("bin"), run.signOff.bin},
+                              {QStringLiteral("cables"), cables},
+                              {QStringLiteral("operator"), run.operatorName},
+                              {QStringLiteral("witness"), run.signOff.witness},
+                              {QStringLiteral("remarks"), run.signOff.remarks}};
     QJsonObject root{
         {QStringLiteral("tool"), QJsonObject{{QStringLiteral("name"), QStringLiteral("kx90n")},
                                              {QStringLiteral("version"), run.toolVersion}}},
@@ -423,10 +523,19 @@ QByteArray reportJson(const CheckRun &run)
         {QStringLiteral("operator"), run.operatorName},
         {QStringLiteral("started"), reportTime(run.startedMs)},
         {QStringLiteral("ended"), reportTime(run.endedMs)},
+        {QStringLiteral("verdict"), verdict.passed ? QStringLiteral("pass") : QStringLiteral("fail")},
+        {QStringLiteral("verdictReasons"), QJsonArray::fromStringList(verdict.reasons)},
+        {QStringLiteral("rules"), QJsonArray::fromStringList(acceptanceRules(run))},
         {QStringLiteral("result"), QString::fromLatin1(endName(run.end))},
-        {QStringLiteral("settings"), QJsonObject{{QStringLiteral("channelCount"), run.channelCount},
-                                                 {QStringLiteral("sensorsPerChannel"), run.sensorsPerChannel},
-                                                 {QStringLiteral("suspectJump"), run.suspectJump}}},
+        {QStringLiteral("addressTries"), run.addressTries},
+        {QStringLiteral("settings"),
+         QJsonObject{{QStringLiteral("channelCount"), run.channelCount},
+                     {QStringLiteral("sensorsPerChannel"), run.sensorsPerChannel},
+                     {QStringLiteral("suspectJump"), run.suspectJump},
+                     {QStringLiteral("retries"), run.settings.retries},
+                     {QStringLiteral("plausibleLow"), run.settings.plausibleLow},
+                     {QStringLiteral("plausibleHigh"), run.settings.plausibleHigh}}},
+        {QStringLiteral("signOff"), signOff},
         {QStringLiteral("channels"), channels},
     };
     if (run.comparison) {

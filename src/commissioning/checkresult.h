@@ -21,8 +21,21 @@ enum class StepState {
     Answered,
 };
 
+// What setup.set says about a check: how many times a step that got no whole reply goes out
+// again, and the temperatures a sensor may plausibly read where it hangs.
+struct CheckSettings {
+    int retries = 2;
+    // A one-wire sensor's own range: narrower values in setup.set suit a site.
+    double plausibleLow = -55;
+    double plausibleHigh = 125;
+};
+
 struct ChannelCheck {
     int channel = 0;
+    // Frames each step sent: 1 when the first one was answered, 0 for a step not run.
+    int searchTries = 0;
+    int readBackTries = 0;
+    int readTries = 0;
     StepState search = StepState::NotRun;
     std::optional<int> found = std::nullopt; // sensors the search found on the channel
     StepState readBack = StepState::NotRun;
@@ -38,6 +51,24 @@ struct FileComparison {
     int channel = 0;
     SerialListComparison result;
 };
+
+// Who signed the check off and for what: typed on the page, printed with signature lines.
+struct SignOff {
+    QString site;              // the depot or plant
+    QString bin;               // the silo or bin the module serves
+    QMap<int, QString> cables; // channel -> cable name
+    QString witness;
+    QString remarks;
+    bool isEmpty() const
+    {
+        return site.isEmpty() && bin.isEmpty() && cables.isEmpty() && witness.isEmpty() && remarks.isEmpty();
+    }
+};
+
+// "东1缆, 东2缆,,西1缆": names in channel order from 1, separated by commas (half or full width)
+// or "、"; an empty entry leaves its channel unnamed.
+QMap<int, QString> cableNames(const QString &text);
+QString cableNamesText(const QMap<int, QString> &cables);
 
 struct CheckRun {
     enum class End {
@@ -56,9 +87,14 @@ struct CheckRun {
     int channelCount = 0;
     int sensorsPerChannel = 0;
     double suspectJump = 0;
+    CheckSettings settings;
+    int addressTries = 0;
     End end = End::Completed;
     QList<ChannelCheck> channels; // channels 1..channelCount
     std::optional<FileComparison> comparison;
+    SignOff signOff;
+    // channel -> position -> its place ("第5层"), from the names file
+    QMap<int, QMap<int, QString>> places;
 
     QString ip() const { return endpoint.section(u':', 0, 0); }
 };
@@ -87,15 +123,30 @@ struct ChannelSummary {
     QList<int> notConnected;
     QList<int> notRecognised;
     QList<int> suspect;
+    QList<int> outOfRange;         // temperatures outside the plausible range
     std::optional<double> minimum; // over the temperatures not suspect
     std::optional<double> maximum;
     QStringList problems; // what is wrong, each with its positions; empty for a good channel
     bool problem() const { return !problems.isEmpty(); }
+    // The channel passes when no rule of acceptanceRules() finds a problem.
+    bool passed() const { return problems.isEmpty(); }
     // The row's detail: the problems, then why each suspect reading is suspect.
     QString detail() const;
 };
 
 QList<ChannelSummary> summarise(const CheckRun &run);
+
+// The rules a channel is judged by, as the report states them.
+QStringList acceptanceRules(const CheckRun &run);
+// "合格" or "不合格".
+QString verdictText(bool passed);
+// The module passes when the check went through to its end, it has channels and every channel
+// passes; else the reasons, for the report's headline.
+struct ModuleVerdict {
+    bool passed = false;
+    QStringList reasons; // "通道2、3不合格", "检查已停止"
+};
+ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &rows);
 
 // The results table, as the page and the report show it.
 QStringList summaryHeaders();

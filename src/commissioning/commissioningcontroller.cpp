@@ -1,5 +1,7 @@
 #include "commissioning/commissioningcontroller.h"
 
+#include "rules/sitenames.h"
+
 #include "acquisition/acquisitioncontroller.h"
 #include "commissioning/commissioningpage.h"
 #include "commissioning/report.h"
@@ -9,21 +11,26 @@
 #include "protocol/serialframes.h"
 #include "protocol/settingsformat.h"
 #include "protocol/temperature.h"
+#include "rules/sitenames.h"
 #include "session/outputfile.h"
 #include "session/session.h"
+#include "session/setupsettings.h"
 
 #include <kxversion.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <algorithm>
 
 namespace kx {
@@ -65,6 +72,74 @@ CommissioningController::CommissioningController(Session &session, Commissioning
     connect(&session, &Session::readingsShown, this, &CommissioningController::remember);
 }
 
+void CommissioningController::setOperatorName(const QString &name)
+{
+    m_operator = name;
+    m_form.lblSignOperator->setText(name);
+}
+
+CheckSettings CommissioningController::readSettings(const SetupSettings &setup, QStringList *problems)
+{
+    CheckSettings s;
+    s.retries = setup.whole(QStringLiteral("checkRetries"), s.retries, 0, 5, problems);
+    const double low = setup.number(QStringLiteral("plausibleLow"), s.plausibleLow, -55, 125, problems);
+    const double high = setup.number(QStringLiteral("plausibleHigh"), s.plausibleHigh, -55, 125, problems);
+    if (low < high) {
+        s.plausibleLow = low;
+        s.plausibleHigh = high;
+    } else if (problems) {
+        *problems << QStringLiteral("%1：“plausibleLow”应小于“plausibleHigh”，使用%2至%3")
+                         .arg(kSetupFile)
+                         .arg(s.plausibleLow)
+                         .arg(s.plausibleHigh);
+    }
+    return s;
+}
+
+void CommissioningController::offerNames(const QString &site, const QString &bin,
+                                         const QMap<int, QString> &cables)
+{
+    auto offer = [](QLineEdit *box, const QString &text) {
+        if (box->text().trimmed().isEmpty() && !text.isEmpty())
+            box->setText(text);
+    };
+    offer(m_form.txtSignSite, site);
+    offer(m_form.txtSignBin, bin);
+    offer(m_form.txtSignCables, cableNamesText(cables));
+}
+
+void CommissioningController::takeNames(CheckRun &run)
+{
+    if (!run.address)
+        return;
+    // A names file that cannot be read names nothing; the operator types what the report needs.
+    const auto names = SiteNames::load(QDir(m_session.settingsDir).filePath(kNamesFile));
+    if (!names || names->isEmpty())
+        return;
+    const ModuleId id{m_ipv4, *run.address};
+    QMap<int, QString> cables;
+    for (const ChannelCheck &ch : run.channels) {
+        if (const QString cable = names->channelName(id, ch.channel); !cable.isEmpty())
+            cables.insert(ch.channel, cable);
+        const qsizetype n = std::max<qsizetype>(run.sensorsPerChannel, ch.serials.size());
+        for (int p = 1; p <= n; ++p)
+            if (const QString place = names->positionName(id, ch.channel, p); !place.isEmpty())
+                run.places[ch.channel].insert(p, place);
+    }
+    offerNames({}, names->moduleName(id), cables);
+}
+
+SignOff CommissioningController::signOff() const
+{
+    SignOff s;
+    s.site = m_form.txtSignSite->text().trimmed();
+    s.bin = m_form.txtSignBin->text().trimmed();
+    s.cables = cableNames(m_form.txtSignCables->text());
+    s.witness = m_form.txtSignWitness->text().trimmed();
+    s.remarks = m_form.txtSignRemarks->toPlainText().trimmed();
+    return s;
+}
+
 bool CommissioningController::takeReply(const QByteArray &reply)
 {
     // Only the answer to the command the step waits for counts; a late answer to an earlier step
@@ -102,7 +177,7 @@ void CommissioningController::judge(CheckRun &run, ChannelCheck &channel, qint64
 void CommissioningController::startCheck()
 {
     // A click while a command waits is ignored: commands never nest.
-    if (m_running || m_session.isWaiting())
+    if (m_running || m_exporting || m_session.isWaiting())
         return;
     Session &s = m_session;
     s.stopPolling();
@@ -120,6 +195,7 @@ void CommissioningController::startCheck()
     run.channelCount = std::max<int>(0, s.settings.channelCount);
     run.sensorsPerChannel = std::clamp<int>(s.settings.sensorsPerChannel, 0, kMostPositions);
     run.suspectJump = m_suspectJump;
+    run.settings = m_settings;
     for (int c = 1; c <= run.channelCount; ++c)
         run.channels << ChannelCheck{.channel = c};
 
@@ -133,6 +209,7 @@ void CommissioningController::startCheck()
     m_form.lblCheckModule->setText(QStringLiteral("模块 %1").arg(run.endpoint));
     m_form.grdCheck->setRowCount(0);
     m_form.txtCheckDetail->clear();
+    m_form.lblCheckVerdict->clear();
     setRunning(true);
 
     run.end = runSteps(run);
@@ -140,6 +217,7 @@ void CommissioningController::startCheck()
     if (s.isShuttingDown())
         return;
     run.endedMs = nowMs();
+    takeNames(run);
     m_lastRun = run;
     setRunning(false);
     m_form.lblCheckStep->setText(QStringLiteral("检查%1").arg(endText(run.end)));
@@ -150,7 +228,7 @@ void CommissioningController::startCheck()
 
 CheckRun::End CommissioningController::runSteps(CheckRun &run)
 {
-    StepResult r = step(kAddressCode, readAddressFrame(), kReplyWindowMs);
+    StepResult r = step(kAddressCode, readAddressFrame(), kReplyWindowMs, &run.addressTries);
     if (!r.goOn)
         return r.end;
     const auto address = r.reply ? reportedAddress(*r.reply, kReadAddressFunction) : std::nullopt;
@@ -164,12 +242,14 @@ CheckRun::End CommissioningController::runSteps(CheckRun &run)
     if (n == 0)
         return CheckRun::End::Completed;
 
-    r = step(kSearchCode, autoSearchFrame(*address, 1, uint8_t(n)), kReplyWindowMs);
+    int searchTries = 0;
+    r = step(kSearchCode, autoSearchFrame(*address, 1, uint8_t(n)), kReplyWindowMs, &searchTries);
     if (!r.goOn)
         return r.end;
     const QList<int> counts = r.reply ? searchCounts(*r.reply, n) : QList<int>();
     for (int i = 0; i < n; ++i) {
         ChannelCheck &ch = run.channels[i];
+        ch.searchTries = searchTries;
         ch.search = i < counts.size() ? StepState::Answered : StepState::NoAnswer;
         if (i < counts.size())
             ch.found = counts[i];
@@ -177,7 +257,8 @@ CheckRun::End CommissioningController::runSteps(CheckRun &run)
 
     const auto count = uint8_t(run.sensorsPerChannel);
     for (ChannelCheck &ch : run.channels) {
-        r = step(kReadBackCode, readBackFrame(*address, uint8_t(ch.channel), count), kReplyWindowMs);
+        r = step(kReadBackCode, readBackFrame(*address, uint8_t(ch.channel), count), kReplyWindowMs,
+                 &ch.readBackTries);
         if (!r.goOn)
             return r.end;
         ch.readBack = r.reply ? StepState::Answered : StepState::NoAnswer;
@@ -191,7 +272,7 @@ CheckRun::End CommissioningController::runSteps(CheckRun &run)
     // position 1, and waits as long as that read waits for each channel.
     for (ChannelCheck &ch : run.channels) {
         r = step(kReadCode, readFrame(*address, 3, uint8_t(ch.channel), 1, count),
-                 AcquisitionController::kChannelWaitMs);
+                 AcquisitionController::kChannelWaitMs, &ch.readTries);
         if (!r.goOn)
             return r.end;
         ch.read = r.reply ? StepState::Answered : StepState::NoAnswer;
@@ -211,7 +292,26 @@ bool CommissioningController::moduleGone() const
 }
 
 CommissioningController::StepResult CommissioningController::step(qint16 code, const QByteArray &frame,
-                                                                  int waitMs)
+                                                                  int waitMs, int *tries)
+{
+    // A lost reply is no finding about the sensors: the same frame goes again, as a person
+    // would press the button again. A stop pressed meanwhile ends the retries.
+    StepResult r;
+    *tries = 0;
+    const int sentBefore = m_framesSent;
+    do {
+        ++*tries;
+        r = sendOnce(code, frame, waitMs);
+    } while (r.goOn && !r.reply && !m_stopRequested && *tries <= m_settings.retries);
+    if (m_framesSent == sentBefore)
+        *tries = 0;
+    else if (!m_session.isShuttingDown())
+        m_form.prgCheck->setValue(++m_stepsDone);
+    return r;
+}
+
+CommissioningController::StepResult CommissioningController::sendOnce(qint16 code, const QByteArray &frame,
+                                                                      int waitMs)
 {
     Session &s = m_session;
     if (m_stopRequested)
@@ -231,7 +331,7 @@ CommissioningController::StepResult CommissioningController::step(qint16 code, c
     m_sending = false;
     if (s.isShuttingDown())
         return {false, CheckRun::End::Stopped};
-    m_form.prgCheck->setValue(++m_stepsDone);
+    ++m_framesSent;
     switch (outcome) {
     case Session::Exchange::TextMode:
         m_endMessage = QStringLiteral("请勾选“十六进制”后再开始检查");
@@ -262,10 +362,11 @@ void CommissioningController::stopCheck()
 void CommissioningController::setRunning(bool running)
 {
     m_running = running;
-    m_form.cmdStartCheck->setEnabled(!running);
+    const bool idle = !running && !m_exporting;
+    m_form.cmdStartCheck->setEnabled(idle);
     m_form.cmdStopCheck->setEnabled(running);
-    m_form.cmdCompareFile->setEnabled(!running && m_lastRun);
-    m_form.cmdExportReport->setEnabled(!running && m_lastRun);
+    m_form.cmdCompareFile->setEnabled(idle && m_lastRun);
+    m_form.cmdExportReport->setEnabled(idle && m_lastRun);
 }
 
 void CommissioningController::showRun()
@@ -288,6 +389,12 @@ void CommissioningController::showRun()
     }
     if (!rows.isEmpty())
         grid->selectRow(0);
+    const ModuleVerdict verdict = moduleVerdict(*m_lastRun, rows);
+    m_form.lblCheckVerdict->setText(QStringLiteral("验收结论：%1").arg(verdictText(verdict.passed)));
+    m_form.lblCheckVerdict->setToolTip(verdict.reasons.join(u'\n'));
+    QPalette palette = m_form.lblCheckVerdict->palette();
+    palette.setColor(QPalette::WindowText, verdict.passed ? QColor(0, 128, 0) : kRed);
+    m_form.lblCheckVerdict->setPalette(palette);
     showDetail();
 }
 
@@ -312,7 +419,7 @@ void CommissioningController::showDetail()
 
 void CommissioningController::compareWithFile()
 {
-    if (!m_lastRun || m_running)
+    if (!m_lastRun || m_running || m_exporting)
         return;
     Session &s = m_session;
     const int r = std::max(chosenRow(), 0);
@@ -355,10 +462,11 @@ void CommissioningController::compareWithFile()
 
 void CommissioningController::exportReport()
 {
-    if (!m_lastRun || m_running)
+    if (!m_lastRun || m_running || m_exporting)
         return;
     Session &s = m_session;
-    const CheckRun &run = *m_lastRun;
+    m_lastRun->signOff = signOff();
+    const CheckRun run = *m_lastRun;
     const QString suggested =
         QDir(s.settingsDir)
             .filePath(QStringLiteral("调试验收_%1_%2_%3.pdf")
@@ -379,12 +487,37 @@ void CommissioningController::exportReport()
     if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), pdf, asked) ||
         !outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), json, false))
         return;
+
+    // A module of 10 x 160 sensors makes some 40 pages, several seconds of layout: they are laid
+    // out and written on a thread of their own while the window goes on (polls, replies, the
+    // traffic log); the page's buttons wait for the report.
+    m_exporting = true;
+    setRunning(false);
+    m_form.lblCheckStep->setText(QStringLiteral("正在导出报告…"));
+    const int steps = m_form.prgCheck->maximum();
+    const int done = m_form.prgCheck->value();
+    m_form.prgCheck->setRange(0, 0);
     QString error;
-    // A module of 10 x 160 sensors makes some 40 pages, which take a second or two.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = writeReportPdf(pdf, run, &error) && writeOutputFile(json, reportJson(run), &error);
-    QGuiApplication::restoreOverrideCursor();
+    bool written = false;
+    QEventLoop loop;
+    QThread *writer = QThread::create([&written, &error, pdf, json, run] {
+        QString e;
+        written = writeReportPdf(pdf, run, &e) && writeOutputFile(json, reportJson(run), &e);
+        error = e;
+    });
+    connect(writer, &QThread::finished, &loop, &QEventLoop::quit);
+    writer->start();
+    loop.exec();
+    writer->wait();
+    delete writer;
+    m_exporting = false;
+    m_form.prgCheck->setRange(0, steps);
+    m_form.prgCheck->setValue(done);
+    if (s.isShuttingDown())
+        return;
+    setRunning(false);
     if (!written) {
+        m_form.lblCheckStep->setText(QStringLiteral("导出报告失败"));
         s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("导出报告失败：") + failureText(error));
         return;
     }

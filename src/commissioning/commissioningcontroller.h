@@ -17,6 +17,7 @@
 namespace kx {
 
 class Session;
+class SetupSettings;
 struct CommissioningForm;
 struct ReadingsEvent;
 
@@ -32,10 +33,19 @@ public:
     CommissioningController(Session &session, CommissioningForm &form, QObject *parent = nullptr);
 
     // The logged-in user, named in the report.
-    void setOperatorName(const QString &name) { m_operator = name; }
+    void setOperatorName(const QString &name);
     const QString &operatorName() const { return m_operator; }
     // The jump in degrees beyond which a reading is suspect.
     void setSuspectJump(double degrees) { m_suspectJump = degrees; }
+    // "checkRetries", "plausibleLow" and "plausibleHigh" from setup.set; a bad value is reported
+    // in *problems and keeps its default.
+    static CheckSettings readSettings(const SetupSettings &setup, QStringList *problems);
+    void setSettings(const CheckSettings &settings) { m_settings = settings; }
+    const CheckSettings &settings() const { return m_settings; }
+    // Names known from elsewhere (a names file) fill the sign-off boxes the operator left empty.
+    void offerNames(const QString &site, const QString &bin, const QMap<int, QString> &cables);
+    // The sign-off as the page's boxes hold it now.
+    SignOff signOff() const;
 
     // "开始检查": returns when the check is over.
     void startCheck();
@@ -47,16 +57,23 @@ public:
     void exportReport();
 
     bool isRunning() const { return m_running; }
+    bool isExporting() const { return m_exporting; }
     const std::optional<CheckRun> &lastRun() const { return m_lastRun; }
 
 private:
+    // The names file's name of the checked module and its channels fill the empty sign-off
+    // boxes; its places go beside the position numbers of the report.
+    void takeNames(CheckRun &run);
     struct StepResult {
         bool goOn = true;
         CheckRun::End end = CheckRun::End::Completed;
         std::optional<QByteArray> reply = std::nullopt;
         qint64 timeMs = 0;
     };
-    StepResult step(qint16 code, const QByteArray &frame, int waitMs);
+    // Sends the step's frame, and again up to the retries setting while no whole reply came;
+    // *tries counts the frames sent.
+    StepResult step(qint16 code, const QByteArray &frame, int waitMs, int *tries);
+    StepResult sendOnce(qint16 code, const QByteArray &frame, int waitMs);
     bool moduleGone() const;
     CheckRun::End runSteps(CheckRun &run);
     bool takeReply(const QByteArray &reply);
@@ -71,6 +88,8 @@ private:
     CommissioningForm &m_form;
     QString m_operator;
     double m_suspectJump = kDefaultSuspectJump;
+    CheckSettings m_settings;
+    bool m_exporting = false;
 
     bool m_running = false;
     bool m_stopRequested = false;
@@ -82,6 +101,7 @@ private:
     quint32 m_ipv4 = 0;
     QString m_endMessage; // said once the check is over
     int m_stepsDone = 0;
+    int m_framesSent = 0;
 
     std::optional<CheckRun> m_lastRun;
     // What the suspect checks remember of each sensor: module IP, device address, channel, position.

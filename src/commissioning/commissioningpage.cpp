@@ -2,9 +2,12 @@
 
 #include "commissioning/checkresult.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +24,47 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setAccessibleName(caption);
     b->setAutoDefault(false);
     return b;
+}
+
+QLineEdit *signBox(QWidget *parent, const char *name, const QString &label, const QString &hint = {})
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(label);
+    e->setPlaceholderText(hint);
+    return e;
+}
+
+// The sign-off: who accepted what where. A names file may fill the boxes; what is typed counts.
+QGroupBox *buildSignOff(QWidget *page, CommissioningForm &f)
+{
+    auto *box = new QGroupBox(QStringLiteral("验收签字"), page);
+    box->setObjectName(QStringLiteral("grpSignOff"));
+    f.txtSignSite = signBox(box, "txtSignSite", QStringLiteral("现场"));
+    f.txtSignBin = signBox(box, "txtSignBin", QStringLiteral("仓号"));
+    f.txtSignCables = signBox(box, "txtSignCables", QStringLiteral("电缆名称"),
+                              QStringLiteral("按通道顺序，用逗号分开，如：东1缆, 东2缆"));
+    f.lblSignOperator = new QLabel(box);
+    f.lblSignOperator->setObjectName(QStringLiteral("lblSignOperator"));
+    f.lblSignOperator->setAccessibleName(QStringLiteral("操作员"));
+    f.txtSignWitness = signBox(box, "txtSignWitness", QStringLiteral("见证人"));
+    f.txtSignRemarks = new QPlainTextEdit(box);
+    f.txtSignRemarks->setObjectName(QStringLiteral("txtSignRemarks"));
+    f.txtSignRemarks->setAccessibleName(QStringLiteral("备注"));
+    f.txtSignRemarks->setTabChangesFocus(true);
+    f.txtSignRemarks->setMaximumHeight(f.txtSignRemarks->fontMetrics().lineSpacing() * 3 + 12);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("现场"), f.txtSignSite);
+    form->addRow(QStringLiteral("仓号"), f.txtSignBin);
+    form->addRow(QStringLiteral("电缆名称"), f.txtSignCables);
+    auto *people = new QFormLayout;
+    people->addRow(QStringLiteral("操作员"), f.lblSignOperator);
+    people->addRow(QStringLiteral("见证人"), f.txtSignWitness);
+    people->addRow(QStringLiteral("备注"), f.txtSignRemarks);
+    auto *layout = new QHBoxLayout(box);
+    layout->addLayout(form, 1);
+    layout->addLayout(people, 1);
+    return box;
 }
 } // namespace
 
@@ -73,7 +117,14 @@ QWidget *buildCommissioningPage(CommissioningForm &f)
     controls->addWidget(f.cmdStopCheck);
     controls->addWidget(f.prgCheck, 1);
     controls->addWidget(f.lblCheckStep);
+    f.lblCheckVerdict = new QLabel(page);
+    f.lblCheckVerdict->setObjectName(QStringLiteral("lblCheckVerdict"));
+    f.lblCheckVerdict->setAccessibleName(QStringLiteral("验收结论"));
+    QFont verdictFont = f.lblCheckVerdict->font();
+    verdictFont.setBold(true);
+    f.lblCheckVerdict->setFont(verdictFont);
     auto *module = new QHBoxLayout;
+    module->addWidget(f.lblCheckVerdict);
     module->addWidget(f.lblCheckModule, 1);
     module->addWidget(f.cmdCompareFile);
     module->addWidget(f.cmdExportReport);
@@ -83,6 +134,7 @@ QWidget *buildCommissioningPage(CommissioningForm &f)
     layout->addWidget(f.grdCheck, 3);
     layout->addWidget(detailLabel);
     layout->addWidget(f.txtCheckDetail, 1);
+    layout->addWidget(buildSignOff(page, f));
     return page;
 }
 

@@ -3,6 +3,7 @@
 // of a row, the compare with a serial list file and the report export.
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -22,6 +23,14 @@ struct CommissioningForm {
     QPlainTextEdit *txtCheckDetail = nullptr;
     QPushButton *cmdCompareFile = nullptr;  // "与文件比较"
     QPushButton *cmdExportReport = nullptr; // "导出报告"
+    QLabel *lblCheckVerdict = nullptr;      // "验收结论：合格" / "验收结论：不合格"
+    // The sign-off the report prints with signature lines.
+    QLineEdit *txtSignSite = nullptr;         // "现场"
+    QLineEdit *txtSignBin = nullptr;          // "仓号"
+    QLineEdit *txtSignCables = nullptr;       // "电缆名称", in channel order
+    QLabel *lblSignOperator = nullptr;        // the logged-in user
+    QLineEdit *txtSignWitness = nullptr;      // "见证人"
+    QPlainTextEdit *txtSignRemarks = nullptr; // "备注"
 };
 
 QWidget *buildCommissioningPage(CommissioningForm &form);

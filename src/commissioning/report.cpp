@@ -3,12 +3,16 @@
 #include "protocol/serialframes.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -29,6 +33,24 @@ QString row(const QStringList &cells, bool header = false, bool shaded = false)
     for (const QString &c : cells)
         r += cell(c, header);
     return r + QStringLiteral("</tr>");
+}
+
+// A table's header row, repeated at the top of every page the table runs onto.
+QString headerRow(const QStringList &cells)
+{
+    return QStringLiteral("<thead>") + row(cells, true) + QStringLiteral("</thead>");
+}
+
+QString channelName(const CheckRun &run, int channel)
+{
+    const QString cable = run.signOff.cables.value(channel);
+    return cable.isEmpty() ? QStringLiteral("通道%1").arg(channel)
+                           : QStringLiteral("通道%1 %2").arg(channel).arg(cable);
+}
+
+QString signOffValue(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
 QString tableStart(const QString &extra = QString())
@@ -126,20 +148,42 @@ QString reportHtml(const CheckRun &run)
     QString h;
     h += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(reportText(QStringLiteral("调试验收报告")));
 
+    // The verdict comes first; what it rests on follows.
+    const ModuleVerdict verdict = moduleVerdict(run, rows);
+    h += QStringLiteral("<h1 align=\"center\" style=\"color:%1\">%2</h1>")
+             .arg(verdict.passed ? QStringLiteral("#008000") : QStringLiteral("#d00000"),
+                  reportText(QStringLiteral("验收结论：%1").arg(verdictText(verdict.passed))));
+    if (!verdict.reasons.isEmpty())
+        h += QStringLiteral("<p align=\"center\">%1</p>")
+                 .arg(reportText(verdict.reasons.join(QStringLiteral("；"))));
+    QString rules =
+        QStringLiteral("<p>%1</p><ol>")
+            .arg(reportText(QStringLiteral("检查完整结束且每个通道合格时模块合格；通道合格须满足：")));
+    for (const QString &rule : acceptanceRules(run))
+        rules += QStringLiteral("<li>%1</li>").arg(reportText(rule));
+    h += rules + QStringLiteral("</ol>");
+
     h += tableStart();
+    QString check = endText(run.end);
+    if (run.addressTries > 1)
+        check += QStringLiteral("（读取地址%1次）").arg(run.addressTries);
     const QList<QPair<QString, QString>> facts = {
+        {QStringLiteral("现场"), signOffValue(run.signOff.site)},
+        {QStringLiteral("仓号"), signOffValue(run.signOff.bin)},
         {QStringLiteral("模块IP"), run.ip()},
         {QStringLiteral("设备地址"), run.address ? QString::number(*run.address) : QStringLiteral("—")},
         {QStringLiteral("连接"), run.endpoint},
         {QStringLiteral("开始时间"), displayTime(run.startedMs)},
         {QStringLiteral("结束时间"), displayTime(run.endedMs)},
-        {QStringLiteral("检查结果"), endText(run.end)},
+        {QStringLiteral("检查过程"), check},
         {QStringLiteral("操作员"), run.operatorName},
         {QStringLiteral("工具版本"), QStringLiteral("kx90n ") + run.toolVersion},
-        {QStringLiteral("设置"), QStringLiteral("通道数 %1，每通道传感器数 %2，可疑跳变 %3 ℃")
+        {QStringLiteral("设置"), QStringLiteral("通道数 %1，每通道传感器数 %2，可疑跳变 %3 ℃，"
+                                                "无应答重发 %4 次")
                                      .arg(run.channelCount)
                                      .arg(run.sensorsPerChannel)
-                                     .arg(run.suspectJump)},
+                                     .arg(run.suspectJump)
+                                     .arg(run.settings.retries)},
     };
     for (const auto &[name, value] : facts)
         h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2</td></tr>")
@@ -148,14 +192,32 @@ QString reportHtml(const CheckRun &run)
 
     h += heading(QStringLiteral("检查结果"));
     h += tableStart(QStringLiteral(" font-size:7pt;"));
-    h += row(summaryHeaders(), true);
-    for (const ChannelSummary &s : rows)
-        h += row(summaryCells(s), false, s.problem());
+    h += headerRow(summaryHeaders());
+    for (const ChannelSummary &s : rows) {
+        QStringList cells = summaryCells(s);
+        const QString cable = run.signOff.cables.value(s.channel);
+        if (!cable.isEmpty())
+            cells[0] += u' ' + cable;
+        h += row(cells, false, s.problem());
+    }
     h += QStringLiteral("</table>");
     for (const ChannelSummary &s : rows) {
         if (s.problem())
             h += QStringLiteral("<p>%1</p>").arg(reportText(s.detail()));
     }
+
+    h += heading(QStringLiteral("验收签字"));
+    h += tableStart();
+    h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2</td></tr>")
+             .arg(reportText(QStringLiteral("备注")), reportText(signOffValue(run.signOff.remarks)));
+    const QString line = QStringLiteral("_______________________");
+    for (const auto &[role, name] : {std::pair{QStringLiteral("操作员"), run.operatorName},
+                                     std::pair{QStringLiteral("见证人"), run.signOff.witness}})
+        h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2<br/><br/>%3 %4 &nbsp; %5 %6</td></tr>")
+                 .arg(reportText(role), reportText(signOffValue(name)), reportText(QStringLiteral("签字：")),
+                      reportText(line), reportText(QStringLiteral("日期：")),
+                      reportText(QStringLiteral("____________")));
+    h += QStringLiteral("</table>");
 
     if (run.comparison) {
         h += heading(QStringLiteral("与文件比较"));
@@ -164,16 +226,15 @@ QString reportHtml(const CheckRun &run)
 
     for (const ChannelSummary &s : rows) {
         const ChannelCheck &ch = s.check;
-        h += heading(QStringLiteral("通道%1 序列号与读数").arg(s.channel));
+        h += heading(QStringLiteral("%1 序列号与读数").arg(channelName(run, s.channel)));
         const qsizetype n = std::max(ch.serials.size(), ch.readings.size());
         if (n == 0) {
             h += QStringLiteral("<p>%1</p>").arg(reportText(QStringLiteral("无数据")));
             continue;
         }
         h += tableStart(QStringLiteral(" font-size:8pt;"));
-        h += row({QStringLiteral("位置"), QStringLiteral("序列号"), QStringLiteral("校验"),
-                  QStringLiteral("读数"), QStringLiteral("备注")},
-                 true);
+        h += headerRow({QStringLiteral("位置"), QStringLiteral("序列号"), QStringLiteral("校验"),
+                        QStringLiteral("读数"), QStringLiteral("备注")});
         for (qsizetype i = 0; i < n; ++i) {
             const int p = int(i) + 1;
             QString serial;
@@ -193,12 +254,53 @@ QString reportHtml(const CheckRun &run)
                 bad = bad || ch.readings[i].state != Reading::State::Temperature;
             }
             const QString note = ch.suspicious.value(p);
-            h += row({QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')), serial, verdict, reading, note},
+            // The place beside the number: "05 第5层".
+            QString position = QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'));
+            if (const QString place = run.places.value(s.channel).value(p); !place.isEmpty())
+                position += u' ' + place;
+            h += row({position, serial, verdict, reading, note},
                      false, bad || !note.isEmpty());
         }
         h += QStringLiteral("</table>");
     }
     return h;
+}
+
+void setReportDocument(QTextDocument &doc, const CheckRun &run, QPaintDevice *device)
+{
+    QFont font(kReportFont);
+    font.setPointSizeF(9);
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    // Laid out with the device's font metrics, not the screen's.
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setHtml(reportHtml(run));
+
+    // A line's baseline sits below its top by the tallest ascent of the faces on it, so a cell of
+    // digits alone (the Latin face, shorter) would stand higher than its Chinese neighbours. A
+    // fixed line height puts every baseline at four fifths of the line, whatever its faces.
+    QTextCursor cursor(&doc);
+    // One edit: the layout runs once at its end rather than after every block.
+    cursor.beginEditBlock();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        qreal points = doc.defaultFont().pointSizeF();
+        bool first = true;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const qreal p = it.fragment().charFormat().font().pointSizeF();
+            if (p > 0)
+                points = first ? p : std::max(points, p);
+            first = false;
+        }
+        QFont cjk(kReportFont);
+        cjk.setPointSizeF(points);
+        // The layout scales a fixed line height from 96 dots per inch to the device's.
+        const qreal height = QFontMetricsF(cjk, device).height() * 96.0 / device->logicalDpiY();
+        QTextBlockFormat format;
+        format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        cursor.setPosition(b.position());
+        cursor.mergeBlockFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 bool writeReportPdf(const QString &path, const CheckRun &run, QString *error)
@@ -217,13 +319,7 @@ bool writeReportPdf(const QString &path, const CheckRun &run, QString *error)
         writer.setTitle(QStringLiteral("调试验收报告 %1").arg(run.endpoint));
         writer.setCreator(QStringLiteral("kx90n ") + run.toolVersion);
         QTextDocument doc;
-        QFont font(kReportFont);
-        font.setPointSizeF(9);
-        doc.setDefaultFont(font);
-        doc.setDocumentMargin(0);
-        // Laid out with the writer's font metrics, not the screen's.
-        doc.documentLayout()->setPaintDevice(&writer);
-        doc.setHtml(reportHtml(run));
+        setReportDocument(doc, run, &writer);
         paintPages(writer, doc);
     }
     if (!file.commit()) {

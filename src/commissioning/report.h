@@ -7,6 +7,9 @@
 
 #include <QString>
 
+class QPaintDevice;
+class QTextDocument;
+
 namespace kx {
 
 inline const QString kReportFont = QStringLiteral("Noto Sans CJK SC");
@@ -17,6 +20,11 @@ QString reportHtml(const CheckRun &run);
 
 // Escapes the text for rich text and sets every run of ASCII characters in the Latin font.
 QString reportText(const QString &text);
+
+// Sets the report into `doc`, laid out for `device`. Every line gets the height the CJK face
+// gives its size and its baseline at the same depth in that height, whichever faces its glyphs
+// come from: the cells of a table row, Chinese or digits, stand on one baseline.
+void setReportDocument(QTextDocument &doc, const CheckRun &run, QPaintDevice *device);
 
 // Writes the PDF through QSaveFile: the file is the old one or the whole new one.
 bool writeReportPdf(const QString &path, const CheckRun &run, QString *error = nullptr);

@@ -1,9 +1,12 @@
 #include "history/csvexport.h"
 
 #include "protocol/errortext.h"
+#include "protocol/spreadsheettime.h"
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <algorithm>
+#include <set>
 
 namespace kx {
 
@@ -21,14 +24,84 @@ QString localIsoTime(qint64 timeMs)
 
 QByteArray csvHeader()
 {
-    return QStringLiteral("时间,模块地址,模块IP,通道,位置,温度,状态,可疑\r\n").toUtf8();
+    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑\r\n").toUtf8();
+}
+
+namespace {
+
+// A field of ours never holds a comma, quote or line end, but a place typed by hand may.
+QString csvText(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &module, const QList<int> &channels,
+                                const QList<int> &positions)
+{
+    QMap<int, QString> places;
+    if (channels.isEmpty())
+        return places;
+    const ModuleId id{module.ipv4, module.address};
+    for (int p : positions) {
+        const QString first = names.positionName(id, channels.constFirst(), p);
+        const bool alike = std::all_of(channels.begin(), channels.end(),
+                                       [&](int c) { return names.positionName(id, c, p) == first; });
+        if (alike && !first.isEmpty())
+            places.insert(p, first);
+    }
+    return places;
+}
+
+QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &places)
+{
+    QStringList fields{QStringLiteral("时间"), QStringLiteral("时区"), QStringLiteral("模块地址"),
+                       QStringLiteral("模块IP"), QStringLiteral("通道")};
+    for (int p : positions) {
+        const QString place = places.value(p);
+        fields << csvText(place.isEmpty() ? QStringLiteral("位置%1").arg(p)
+                                          : QStringLiteral("位置%1 %2").arg(p).arg(place));
+    }
+    fields << QStringLiteral("可疑");
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
+QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &module,
+                       const QList<int> &positions)
+{
+    if (read.isEmpty())
+        return {};
+    const StoredReading &first = read.constFirst();
+    QStringList fields{spreadsheetTime(first.timeMs), utcOffsetText(first.timeMs),
+                       QString::number(module.address), module.ipText(), QString::number(first.channel)};
+    QStringList suspect;
+    qsizetype next = 0;
+    for (int p : positions) {
+        while (next < read.size() && read[next].position < p)
+            ++next;
+        if (next < read.size() && read[next].position == p) {
+            const StoredReading &r = read[next];
+            fields << (r.state == Reading::State::Temperature ? hundredthsText(r.hundredths)
+                                                              : stateText(r.state));
+            if (r.suspect != Suspicion::None)
+                suspect << QStringLiteral("%1=%2").arg(p).arg(suspicionName(r.suspect));
+        } else {
+            fields << QString();
+        }
+    }
+    fields << suspect.join(u' ');
+    return fields.join(u',').toUtf8() + "\r\n";
 }
 
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
 {
     const bool temperature = r.state == Reading::State::Temperature;
     // No field can hold a comma, a quote or a line end, so none is quoted.
-    const QString line = QStringList{localIsoTime(r.timeMs),
+    const QString line = QStringList{spreadsheetTime(r.timeMs),
+                                     utcOffsetText(r.timeMs),
                                      QString::number(module.address),
                                      module.ipText(),
                                      QString::number(r.channel),
@@ -41,19 +114,48 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
 }
 
 CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const ModuleEntry &module,
-                          const QString &path, const std::function<bool(qint64)> &progress)
+                          const QString &path, const std::function<bool(qint64)> &progress,
+                          const CsvOptions &options)
 {
     CsvExportResult result;
+    const bool wide = options.layout == CsvLayout::Wide;
+    // The wide form's columns are the positions asked for, else every position the range holds.
+    QList<int> positions = q.positions;
+    if (wide && positions.isEmpty()) {
+        std::set<int> seen;
+        if (!store.forEach(q, [&](const StoredReading &r) {
+                seen.insert(r.position);
+                return true;
+            })) {
+            result.error = store.error();
+            return result;
+        }
+        positions = QList<int>(seen.begin(), seen.end());
+    }
+    std::sort(positions.begin(), positions.end());
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = failureText(file.errorString());
         return result;
     }
-    QByteArray chunk = QByteArray("\xEF\xBB\xBF") + csvHeader();
+    QByteArray chunk =
+        QByteArray("\xEF\xBB\xBF") + (wide ? wideCsvHeader(positions, options.places) : csvHeader());
     bool cancelled = false;
     bool writeFailed = false;
+    // The wide form gathers a read (one time, one channel: the store gives them in that order).
+    QList<StoredReading> read;
     const bool ok = store.forEach(q, [&](const StoredReading &r) {
-        chunk += csvLine(r, module);
+        if (!wide) {
+            chunk += csvLine(r, module);
+        } else {
+            if (!read.isEmpty() &&
+                (read.constFirst().timeMs != r.timeMs || read.constFirst().channel != r.channel)) {
+                chunk += wideCsvLine(read, module, positions);
+                read.clear();
+            }
+            read << r;
+        }
         ++result.rows;
         if (chunk.size() >= 64 * 1024) {
             if (file.write(chunk) != chunk.size()) {
@@ -78,6 +180,7 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
         result.error = store.error();
         return result;
     }
+    chunk += wideCsvLine(read, module, positions);
     if (writeFailed || file.write(chunk) != chunk.size() || !file.commit()) {
         result.error = failureText(file.errorString());
         file.cancelWriting();

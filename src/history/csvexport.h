@@ -1,10 +1,15 @@
 #pragma once
 // The CSV file of a history export: UTF-8 with a byte order mark, so that spreadsheets read the
-// Chinese headers right; one line per reading, CR LF at the end of each.
+// Chinese headers right; CR LF at the end of each line. The time is local time as spreadsheets take
+// a date and time ("2024-05-01 10:00:00.250"), its offset from UTC in the column "时区" beside it.
+// Long form: one line per reading. Wide form: one line per read of a channel, a column per position.
 
 #include "history/historystore.h"
+#include "rules/sitenames.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -17,6 +22,29 @@ QString localIsoTime(qint64 timeMs);
 QByteArray csvHeader();
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module);
 
+enum class CsvLayout {
+    Long, // 时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑
+    Wide, // 时间,时区,模块地址,模块IP,通道,位置1,位置2,...,可疑: the temperature or state per position
+};
+
+struct CsvOptions {
+    CsvLayout layout = CsvLayout::Long;
+    // Places of positions ("第5层"), shown beside their numbers in the wide form's header.
+    QMap<int, QString> places;
+};
+
+// The places of positions the names file gives alike on every one of `channels`: the wide
+// form has one header for all the channels it holds. A position labelled differently on two of
+// them gets no place.
+QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &module, const QList<int> &channels,
+                                const QList<int> &positions);
+
+// The wide form's header for these positions, and one read's line: the readings of one channel
+// at one time, in position order.
+QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &places);
+QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &module,
+                       const QList<int> &positions);
+
 struct CsvExportResult {
     enum class Status { Written, Cancelled, Failed };
     Status status = Status::Failed;
@@ -27,7 +55,9 @@ struct CsvExportResult {
 // Writes the readings `q` selects to `path` through a file that appears only when it is whole.
 // `progress` is called every few thousand rows with the rows written; false cancels, and a
 // cancelled or failed export leaves no file (an existing one stays as it was).
+// `rows` counts readings in either form, as HistoryStore::count does.
 CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const ModuleEntry &module,
-                          const QString &path, const std::function<bool(qint64)> &progress = {});
+                          const QString &path, const std::function<bool(qint64)> &progress = {},
+                          const CsvOptions &options = {});
 
 } // namespace kx

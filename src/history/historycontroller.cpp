@@ -9,6 +9,7 @@
 #include "session/setupsettings.h"
 
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -578,12 +579,32 @@ void HistoryController::exportCsv()
         progress->setAutoReset(false);
         progress->setValue(0);
     }
-    const CsvExportResult result = kx::exportCsv(m_reader, q, *module, path, [&](qint64 rows) {
-        if (!progress)
-            return true;
-        progress->setValue(int(std::min<qint64>(rows * 1000 / std::max<qint64>(total, 1), 1000)));
-        return !progress->wasCanceled();
-    });
+    CsvOptions options;
+    if (m_form.chkHisWide->isChecked()) {
+        options.layout = CsvLayout::Wide;
+        // The places of the names file head the columns; a names file that cannot be read
+        // leaves the numbers alone, as the rest of the page does.
+        if (const auto names = SiteNames::load(QDir(m_session.settingsDir).filePath(kNamesFile))) {
+            QList<int> channels = q.channels;
+            if (channels.isEmpty())
+                for (int row = 0; row < m_form.lstHisChannel->count(); ++row)
+                    channels << m_form.lstHisChannel->item(row)->data(Qt::UserRole).toInt();
+            QList<int> positions = q.positions;
+            if (positions.isEmpty())
+                for (int p = 1; p <= kNamesMaxPosition; ++p)
+                    positions << p;
+            options.places = sharedPlaces(*names, *module, channels, positions);
+        }
+    }
+    const CsvExportResult result = kx::exportCsv(
+        m_reader, q, *module, path,
+        [&](qint64 rows) {
+            if (!progress)
+                return true;
+            progress->setValue(int(std::min<qint64>(rows * 1000 / std::max<qint64>(total, 1), 1000)));
+            return !progress->wasCanceled();
+        },
+        options);
     progress.reset();
     switch (result.status) {
     case CsvExportResult::Status::Written:

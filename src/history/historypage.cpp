@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QDateTimeEdit>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -360,6 +361,10 @@ QWidget *buildHistoryPage(HistoryForm &f)
     f.cmdHisQuery = button("cmdHisQuery", QStringLiteral("查询"));
     f.cmdHisReset = button("cmdHisReset", QStringLiteral("复位"));
     f.cmdHisExport = button("cmdHisExport", QStringLiteral("导出CSV"));
+    f.chkHisWide = new QCheckBox(QStringLiteral("每次读取一行"));
+    f.chkHisWide->setObjectName(QStringLiteral("chkHisWide"));
+    f.chkHisWide->setAccessibleName(QStringLiteral("每次读取一行"));
+    f.chkHisWide->setToolTip(QStringLiteral("导出时每次读取一行，每个位置一列"));
     f.lblHisState = new QLabel;
     f.lblHisState->setObjectName(QStringLiteral("lblHisState"));
     f.lblHisState->setAccessibleName(QStringLiteral("历史数据状态"));
@@ -378,6 +383,7 @@ QWidget *buildHistoryPage(HistoryForm &f)
     bar->addWidget(f.cmdHisQuery);
     bar->addWidget(f.cmdHisReset);
     bar->addWidget(f.cmdHisExport);
+    bar->addWidget(f.chkHisWide);
     bar->addSpacing(12);
     bar->addWidget(f.lblHisState, 1);
 

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -84,6 +85,7 @@ struct HistoryForm {
     QPushButton *cmdHisQuery = nullptr;
     QPushButton *cmdHisReset = nullptr;
     QPushButton *cmdHisExport = nullptr;
+    QCheckBox *chkHisWide = nullptr; // export a line per read, a column per position
     QLabel *lblHisState = nullptr;
     TrendView *chtHisTrend = nullptr;
     TemperatureMapView *picHisMap = nullptr;

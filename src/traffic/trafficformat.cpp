@@ -1,6 +1,7 @@
 #include "traffic/trafficformat.h"
 
 #include "protocol/settingsformat.h"
+#include "protocol/spreadsheettime.h"
 
 #include <QDateTime>
 
@@ -258,7 +259,9 @@ QByteArray csvHead()
 {
     static const QByteArray head = [] {
         QByteArray h("\xEF\xBB\xBF");
-        const QStringList titles = trafficColumnTitles();
+        // The offset from UTC goes beside the time, which spreadsheets take as a date without zone.
+        QStringList titles = trafficColumnTitles();
+        titles.insert(1, QStringLiteral("时区"));
         for (qsizetype i = 0; i < titles.size(); ++i) {
             if (i)
                 h += ',';
@@ -273,7 +276,9 @@ QByteArray csvLine(const TrafficEntry &e)
 {
     QByteArray line;
     line.reserve(64 + 3 * e.bytes.size());
-    line += trafficTime(e.timeMs, true).toLatin1();
+    line += spreadsheetTime(e.timeMs).toLatin1();
+    line += ',';
+    line += utcOffsetText(e.timeMs).toLatin1();
     for (int c = int(TrafficColumn::Module); c < int(TrafficColumn::Count); ++c) {
         line += ',';
         line += csvField(cellText(e, TrafficColumn(c), CellUse::File));

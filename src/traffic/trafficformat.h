@@ -38,7 +38,9 @@ enum class CellUse { Table, File };
 QString cellText(const TrafficEntry &entry, TrafficColumn column, CellUse use = CellUse::Table);
 QString cellToolTip(const TrafficEntry &entry, TrafficColumn column);
 
-// A CSV file starts with the UTF-8 BOM and the column titles; every line ends in CR LF.
+// A CSV file starts with the UTF-8 BOM and the column titles, with "时区" after "时间"; every line
+// ends in CR LF. The time is local ("2024-05-01 12:34:56.789", a date and time to a spreadsheet),
+// the zone its offset from UTC ("UTC+08:00").
 QByteArray csvHead();
 QByteArray csvLine(const TrafficEntry &entry);
 

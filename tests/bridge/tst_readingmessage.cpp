@@ -4,6 +4,11 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <tuple>
+
+#include "schemacheck.h"
+
+Q_DECLARE_METATYPE(kx::ReadError)
 
 using namespace kx;
 
@@ -26,53 +31,108 @@ Reading state(int position, Reading::State s)
 
 class tst_ReadingMessage : public QObject {
     Q_OBJECT
+    QList<QByteArray> m_made; // by readings(), for schema()
 private slots:
     void readings_data()
     {
         QTest::addColumn<int>("sensors");
         QTest::addColumn<QList<Reading>>("readings");
         QTest::addColumn<QList<int>>("suspect");
+        QTest::addColumn<ReadError>("error");
         QTest::addColumn<QByteArray>("tail"); // what follows "channel": 2,
         using S = Reading::State;
         QTest::newRow("temperatures")
             << 3 << QList<Reading>{temperature(1, 2512), temperature(2, 5), temperature(3, 0)} << QList<int>{}
-            << QByteArray(R"("readings": [25.12, 0.05, 0.00], "states": {}, "suspect": []})");
+            << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [25.12, 0.05, 0.00], "states": {}, "stateCodes": {}, "suspect": []})");
         QTest::newRow("negative")
             << 3 << QList<Reading>{temperature(1, -10), temperature(2, -25535), temperature(3, -2)}
-            << QList<int>{}
-            << QByteArray(R"("readings": [-0.10, -255.35, -0.02], "states": {}, "suspect": []})");
-        QTest::newRow("states") << 4
-                                << QList<Reading>{temperature(1, 2512), state(2, S::NotConnected),
-                                                  state(3, S::NotRecognised), temperature(4, 40000)}
-                                << QList<int>{}
-                                << QByteArray(
-                                       R"("readings": [25.12, null, null, 400.00], "states": {"2": "未接", )"
-                                       R"("3": "未识"}, "suspect": []})");
+            << QList<int>{} << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [-0.10, -255.35, -0.02], "states": {}, "stateCodes": {}, "suspect": []})");
+        QTest::newRow("states")
+            << 4
+            << QList<Reading>{temperature(1, 2512), state(2, S::NotConnected), state(3, S::NotRecognised),
+                              temperature(4, 40000)}
+            << QList<int>{} << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [25.12, null, null, 400.00], "states": {"2": "未接", )"
+                   R"("3": "未识"}, "stateCodes": {"2": "notConnected", "3": "notRecognised"}, "suspect": []})");
         QTest::newRow("short reply: nulls behind")
             << 4 << QList<Reading>{temperature(1, 100), temperature(2, 200)} << QList<int>{}
-            << QByteArray(R"("readings": [1.00, 2.00, null, null], )"
-                          R"("states": {}, "suspect": []})");
-        QTest::newRow("no reply") << 2 << QList<Reading>{} << QList<int>{}
-                                  << QByteArray(R"("readings": [null, null], "states": {}, "suspect": []})");
+            << ReadError::None
+            << QByteArray(R"("ok": true, "readings": [1.00, 2.00, null, null], )"
+                          R"("states": {}, "stateCodes": {}, "suspect": []})");
+        QTest::newRow("no reply")
+            << 2 << QList<Reading>{} << QList<int>{} << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [null, null], "states": {}, "stateCodes": {}, "suspect": []})");
         QTest::newRow("more readings than sensors")
             << 1 << QList<Reading>{temperature(1, 100), temperature(2, 200)} << QList<int>{}
-            << QByteArray(R"("readings": [1.00], "states": {}, "suspect": []})");
+            << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [1.00], "states": {}, "stateCodes": {}, "suspect": []})");
+        // A failed read says why, and carries nothing of what may have come with it.
+        for (const auto &[tag, error, name] :
+             {std::tuple{"time-out", ReadError::Timeout, "timeout"}, std::tuple{"crc", ReadError::Crc, "crc"},
+              std::tuple{"incomplete", ReadError::Incomplete, "incomplete"},
+              std::tuple{"exception", ReadError::Exception, "exception"}})
+            QTest::newRow(tag)
+                << 3 << QList<Reading>{temperature(1, 100), state(2, S::NotConnected)} << QList<int>{1}
+                << error
+                << "\"ok\": false, \"error\": \"" + QByteArray(name) +
+                       "\", \"readings\": [null, null, null], \"states\": {}, \"stateCodes\": {}, "
+                       "\"suspect\": []}";
         QTest::newRow("suspect")
             << 3 << QList<Reading>{temperature(1, 8500), temperature(2, 2000), temperature(3, 9000)}
-            << QList<int>{1, 3}
-            << QByteArray(R"("readings": [85.00, 20.00, 90.00], "states": {}, "suspect": [1, 3]})");
+            << QList<int>{1, 3} << ReadError::None
+            << QByteArray(
+                   R"("ok": true, "readings": [85.00, 20.00, 90.00], "states": {}, "stateCodes": {}, "suspect": [1, 3]})");
     }
     void readings()
     {
         QFETCH(int, sensors);
         QFETCH(QList<Reading>, readings);
         QFETCH(QList<int>, suspect);
+        QFETCH(ReadError, error);
         QFETCH(QByteArray, tail);
-        const QByteArray message = readingMessage(kTime, 3, 2, sensors, readings, suspect);
+        const QByteArray message = readingMessage(kTime, 3, 2, sensors, readings, suspect, error);
+        m_made << message;
         QCOMPARE(message, R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, )" + tail);
-        QJsonParseError error{};
-        QJsonDocument::fromJson(message, &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
+        QJsonParseError parsed{};
+        QJsonDocument::fromJson(message, &parsed);
+        QCOMPARE(parsed.error, QJsonParseError::NoError);
+    }
+
+    // Every message of the table above, and the stats, meet the published schema; messages that
+    // break it are refused, so the check checks.
+    void schema()
+    {
+        QList<QByteArray> messages = m_made;
+        QVERIFY(messages.size() >= 10);
+        using S = Reading::State;
+        const QList<Reading> mixed{temperature(1, 2512), state(2, S::NotConnected),
+                                   state(3, S::NotRecognised), temperature(4, -5535)};
+        messages << readingMessage(kTime, 249, 10, 160, mixed, {1, 4})
+                 << readingMessage(kTime, 1, 1, 4, {}, {}, ReadError::Timeout)
+                 << readingMessage(kTime, 1, 1, 4, mixed, {1}, ReadError::Incomplete)
+                 << statsMessage(kTime, BridgeStats{});
+        const QList<QByteArray> wrong{
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": false, "readings": [null], "states": {}, "stateCodes": {}, "suspect": []})",
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": true, "error": "crc", "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": false, "error": "crc", "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": true, "readings": [1.0], "states": {"0": "未接"}, "stateCodes": {}, "suspect": []})",
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": true, "readings": [1.0], "states": {}, "stateCodes": {"1": "未接"}, "suspect": []})",
+            R"({"time": "2024-05-01 12:00:00", "address": 3, "channel": 2, "ok": true, "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
+        };
+        const QStringList verdicts = test::schemaVerdicts(messages + wrong);
+        QCOMPARE(verdicts.size(), messages.size() + wrong.size());
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            QVERIFY2(verdicts[i] == QLatin1String("ok"),
+                     qPrintable(verdicts[i] + u' ' + QString::fromUtf8(messages[i])));
+        for (qsizetype i = 0; i < wrong.size(); ++i)
+            QVERIFY2(verdicts[messages.size() + i].startsWith(QLatin1String("bad:")), wrong[i].constData());
     }
 
     void stats()

@@ -31,12 +31,17 @@ struct Window {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 
-    Window()
+    explicit Window(const QByteArray &setup = {}, int channels = kChannels, int sensors = kSensors)
     {
         QFile set(dir.filePath(QStringLiteral("ModSet.set")));
         [&] { QVERIFY(set.open(QIODevice::WriteOnly)); }();
-        set.write(QStringLiteral("1,%1,%2,1\r\n").arg(kChannels).arg(kSensors).toLatin1());
+        set.write(QStringLiteral("1,%1,%2,1\r\n").arg(channels).arg(sensors).toLatin1());
         set.close();
+        if (!setup.isEmpty()) {
+            QFile file(dir.filePath(QStringLiteral("setup.set")));
+            [&] { QVERIFY(file.open(QIODevice::WriteOnly)); }();
+            file.write(setup);
+        }
         MainWindowOptions o{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs};
         o.currentUser = kOperator;
         window = std::make_unique<MainWindow>(o);
@@ -185,13 +190,15 @@ private slots:
         // suspect, lowest, highest, verdict
         QCOMPARE(w.c().grdCheck->rowCount(), kChannels);
         QCOMPARE(w.row(0), (QStringList{"1", "10", "7", "10", "6", "1", "3", "0", "10", "3", "0", "0",
-                                        "82.98", "83.05", "有问题"}));
+                                        "82.98", "83.05", "不合格"}));
         QCOMPARE(w.row(1), (QStringList{"2", "10", "8", "10", "7", "1", "2", "0", "10", "2", "0", "1",
-                                        "84.98", "85.05", "有问题"}));
+                                        "84.98", "85.05", "不合格"}));
         QCOMPARE(w.row(2), (QStringList{"3", "10", "7", "10", "6", "0", "4", "0", "10", "3", "1", "0",
-                                        "86.98", "87.05", "有问题"}));
+                                        "86.98", "87.05", "不合格"}));
         for (int r = 0; r < kChannels; ++r)
             QVERIFY(w.rowMarked(r));
+        QCOMPARE(w.c().lblCheckVerdict->text(), QStringLiteral("验收结论：不合格"));
+        QCOMPARE(w.c().lblCheckVerdict->toolTip(), QStringLiteral("通道1、2、3不合格"));
 
         w.c().grdCheck->selectRow(1);
         QCOMPARE(w.c().txtCheckDetail->toPlainText(),
@@ -216,14 +223,134 @@ private slots:
         const char *highest[] = {"27.10", "29.10", "31.10"};
         for (int r = 0; r < kChannels; ++r) {
             QCOMPARE(w.row(r), (QStringList{QString::number(r + 1), "10", "10", "10", "10", "0", "0", "0",
-                                            "10", "0", "0", "0", lowest[r], highest[r], "正常"}));
+                                            "10", "0", "0", "0", lowest[r], highest[r], "合格"}));
             QVERIFY(!w.rowMarked(r));
         }
         QCOMPARE(w.c().txtCheckDetail->toPlainText(), QStringLiteral("通道1：无问题"));
+        QCOMPARE(w.c().lblCheckVerdict->text(), QStringLiteral("验收结论：合格"));
         QCOMPARE(w.dialogs.texts(), QStringList());
     }
 
+    // A step that got no whole reply goes again, up to "checkRetries" times; its cell says how
+    // many frames it took. Every second reply of this module is lost.
+    void retriesAStepWithoutAWholeReply_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QStringList>("row1");
+        QTest::addColumn<QString>("verdict");
+        const QStringList answeredOnTheSecond{"1", "10", "10（第2次）", "10（第2次）", "10",
+                                              "0", "0",  "0",           "10（第2次）", "0",
+                                              "0", "0",  "27.01",       "27.10",       "合格"};
+        QTest::newRow("default, two retries")
+            << QByteArray() << 1 + 2 * (1 + 2 * kChannels) << answeredOnTheSecond << "验收结论：合格";
+        QTest::newRow("one retry") << QByteArray("\"checkRetries\",\"1\"\r\n") << 1 + 2 * (1 + 2 * kChannels)
+                                   << answeredOnTheSecond << "验收结论：合格";
+        // Replies 2, 4, 6, 8 lost: the search, channel 2's read-back, channels 1 and 3's reads.
+        QTest::newRow("no retry") << QByteArray("\"checkRetries\",\"0\"\r\n") << 2 + 2 * kChannels
+                                  << QStringList{"1",      "10", "无应答", "10", "10", "0", "0",     "0",
+                                                 "无应答", "—",  "—",      "—",  "—",  "—", "不合格"}
+                                  << "验收结论：不合格";
+    }
+    void retriesAStepWithoutAWholeReply()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(int, frames);
+        Window w(setup);
+        sim::SimConfig cfg = goodModule();
+        cfg.dropEvery = 2;
+        sim::ModuleSimulator module(cfg);
+        QVERIFY(w.dial(module));
+        int received = 0;
+        connect(&module, &sim::ModuleSimulator::frameReceived, this, [&] { ++received; });
+        QVERIFY(w.run(module));
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QCOMPARE(received, frames);
+        QCOMPARE(w.check().lastRun()->end, CheckRun::End::Completed);
+        QTEST(w.row(0), "row1");
+        QTEST(w.c().lblCheckVerdict->text(), "verdict");
+        // The progress bar counts steps, not frames.
+        QCOMPARE(w.c().prgCheck->value(), 2 + 2 * kChannels);
+    }
+
+    // The plausible range comes from setup.set; a reading outside it fails its channel.
+    void plausibleRangeFromSetup()
+    {
+        Window w("\"plausibleLow\",\"0\"\r\n\"plausibleHigh\",\"30\"\r\n");
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        sim::ModuleSimulator module(goodModule()); // channel 1 reads 27.01 to 27.10, channel 2 29.01..
+        QVERIFY(w.dial(module));
+        QVERIFY(w.run(module));
+        QCOMPARE(w.row(0).last(), QStringLiteral("合格"));
+        QCOMPARE(w.row(1).last(), QStringLiteral("合格"));
+        QCOMPARE(w.row(2).last(), QStringLiteral("不合格")); // 31.01 to 31.10
+        w.c().grdCheck->selectRow(2);
+        QVERIFY2(w.c().txtCheckDetail->toPlainText().contains(
+                     QStringLiteral("超出0.00～30.00 ℃的读数10个：01、02、03、04、05、06、07、08、09、10")),
+                 qPrintable(w.c().txtCheckDetail->toPlainText()));
+
+        // A range the wrong way round is reported at start and the default kept.
+        Window wrong("\"plausibleLow\",\"40\"\r\n\"plausibleHigh\",\"30\"\r\n");
+        QCOMPARE(wrong.dialogs.texts().size(), 1);
+        QVERIFY2(wrong.dialogs.texts()[0].contains(QStringLiteral("plausibleLow")),
+                 qPrintable(wrong.dialogs.texts()[0]));
+        QCOMPARE(wrong.check().settings().plausibleHigh, 125.0);
+    }
+
+    // Names from elsewhere fill only the sign-off boxes left empty.
+    void namesFillEmptySignOffBoxes()
+    {
+        Window w;
+        w.c().txtSignSite->setText(QStringLiteral("城南粮库"));
+        w.check().offerNames(QStringLiteral("别处"), QStringLiteral("3号仓"),
+                             {{1, QStringLiteral("东1缆")}, {3, QStringLiteral("西缆")}});
+        QCOMPARE(w.c().txtSignSite->text(), QStringLiteral("城南粮库"));
+        QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("3号仓"));
+        QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("东1缆, , 西缆"));
+        QCOMPARE(w.c().lblSignOperator->text(), kOperator);
+        const SignOff s = w.check().signOff();
+        QCOMPARE(s.cables.value(3), QStringLiteral("西缆"));
+        QVERIFY(!s.cables.contains(2));
+    }
+
     // A jump is measured from the sensor's reading shortly before, the grid's reads included.
+    // The names file names the checked module: its name and its cables fill the empty boxes, a
+    // box the operator typed in stays, and its places stand beside the position numbers.
+    void namesFileNamesTheCheck()
+    {
+        Window w;
+        QFile names(w.file(QStringLiteral("names.ini")));
+        QVERIFY(names.open(QIODevice::WriteOnly));
+        names.write("[default]\nposition 5=第5层\n"
+                    "[module 127.0.0.1-7]\nname=7号仓\nchannel 2=东2缆\nchannel 1 position 5=2.5m\n"
+                    "[module 127.0.0.1-8]\nname=别的仓\n");
+        names.close();
+        w.c().txtSignCables->setText(QStringLiteral("北缆"));
+        sim::ModuleSimulator module(faultyModule());
+        QVERIFY(w.dial(module));
+        QVERIFY(w.run(module));
+        QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("7号仓"));
+        QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("北缆"));
+        QCOMPARE(w.check().lastRun()->places.value(1).value(5), QStringLiteral("2.5m"));
+        QCOMPARE(w.check().lastRun()->places.value(3).value(5), QStringLiteral("第5层"));
+
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("named.pdf")));
+        w.c().cmdExportReport->click();
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"),
+                                                                w.file(QStringLiteral("named.pdf")),
+                                                                QStringLiteral("-")})
+                                 .normalized(QString::NormalizationForm_KC);
+        for (const QString &t : {QStringLiteral("7号仓"), QStringLiteral("通道1 北缆 序列号与读数"),
+                                 QStringLiteral("05 2.5m"), QStringLiteral("05 第5层")})
+            QVERIFY2(text.contains(t.normalized(QString::NormalizationForm_KC)),
+                     qPrintable(t + QStringLiteral(" not in:\n") + text));
+        const QJsonObject report =
+            QJsonDocument::fromJson(fileBytes(w.file(QStringLiteral("named.json")))).object();
+        QCOMPARE(report.value("channels").toArray()[0].toObject().value("places").toObject(),
+                 (QJsonObject{{"5", "2.5m"}}));
+    }
+
     void jumpFromTheGridsReading()
     {
         Window w;
@@ -262,7 +389,7 @@ private slots:
         QCOMPARE(w.row(0).mid(1, 5), (QStringList{"10", "10", "10", "10", "0"}));
         QCOMPARE(w.row(0)[8], QStringLiteral("未检查"));
         QCOMPARE(w.row(1).mid(2, 2), (QStringList{"10", "未检查"}));
-        QCOMPARE(w.row(2)[14], QStringLiteral("有问题"));
+        QCOMPARE(w.row(2)[14], QStringLiteral("不合格"));
         QVERIFY(w.dialogs.messages.isEmpty());
     }
 
@@ -442,6 +569,11 @@ private slots:
         w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("list.txt")));
         w.c().cmdCompareFile->click();
 
+        w.c().txtSignSite->setText(QStringLiteral("城南粮库"));
+        w.c().txtSignBin->setText(QStringLiteral("3号仓"));
+        w.c().txtSignCables->setText(QStringLiteral("东1缆，东2缆"));
+        w.c().txtSignWitness->setText(QStringLiteral("王工"));
+        w.c().txtSignRemarks->setPlainText(QStringLiteral("待更换传感器后复检"));
         w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("report")));
         w.c().cmdExportReport->click();
         QCOMPARE(w.dialogs.texts(), QStringList());
@@ -465,16 +597,30 @@ private slots:
             QStringLiteral("操作员"),
             kOperator,
             QStringLiteral("kx90n %1").arg(QString::fromLatin1(kVersion)),
-            QStringLiteral("通道2 序列号与读数"),
+            QStringLiteral("通道3 序列号与读数"), // no cable name given for channel 3
             serialOf(module, 2, 5),
             QStringLiteral("校验码错误"),
             QStringLiteral("可疑：85.00是传感器上电后尚未转换时的值"),
             QStringLiteral("空白2个：09、10"),
             QStringLiteral("与文件比较：list.txt，通道2"),
+            QStringLiteral("通道2 东2缆 序列号与读数"),
+            QStringLiteral("城南粮库"),
+            QStringLiteral("3号仓"),
+            QStringLiteral("王工"),
+            QStringLiteral("待更换传感器后复检"),
+            QStringLiteral("通道1、2、3不合格"),
+            QStringLiteral("读数在-55.00 ℃至125.00 ℃之间"),
         };
         for (const QString &t : wanted)
             QVERIFY2(text.contains(t.normalized(QString::NormalizationForm_KC)),
                      qPrintable(t + QStringLiteral(" not in:\n") + text));
+        // The verdict heads the report, under its title; both people sign.
+        const QStringList lines = text.trimmed().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0).trimmed(),
+                 QStringLiteral("调试验收报告").normalized(QString::NormalizationForm_KC));
+        QCOMPARE(lines.value(1).trimmed(),
+                 QStringLiteral("验收结论：不合格").normalized(QString::NormalizationForm_KC));
+        QCOMPARE(text.count(QStringLiteral("签字：").normalized(QString::NormalizationForm_KC)), 2);
         const QString info = tool(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QLatin1String("595 x 842 pts (A4)")), qPrintable(info));
         const int pages = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
@@ -522,6 +668,16 @@ private slots:
         QCOMPARE(readings[2]["suspect"].toString(),
                  QStringLiteral("可疑：85.00是传感器上电后尚未转换时的值"));
         QCOMPARE(readings[9]["state"].toString(), QStringLiteral("notConnected"));
+        QCOMPARE(json["verdict"].toString(), QStringLiteral("fail"));
+        QCOMPARE(ch2["verdict"].toString(), QStringLiteral("fail"));
+        QCOMPARE(ch2["cable"].toString(), QStringLiteral("东2缆"));
+        QCOMPARE(json["signOff"].toObject(),
+                 (QJsonObject{{"site", "城南粮库"},
+                              {"bin", "3号仓"},
+                              {"cables", QJsonObject{{"1", "东1缆"}, {"2", "东2缆"}}},
+                              {"operator", kOperator},
+                              {"witness", "王工"},
+                              {"remarks", "待更换传感器后复检"}}));
         QCOMPARE(json["comparison"]["channel"].toInt(), 2);
         QCOMPARE(json["comparison"]["same"].toArray(), QJsonArray({1}));
         QCOMPARE(json["comparison"]["different"].toArray(), QJsonArray({2}));
@@ -575,6 +731,39 @@ private slots:
         for (const QString &name : {QStringLiteral("report.pdf"), QStringLiteral("report.json")})
             if (name != linked)
                 QVERIFY2(!QFile::exists(w.file(name)), qPrintable(name));
+    }
+
+    // The report of a full module takes seconds: the window goes on meanwhile, and the page's
+    // buttons wait for it.
+    void exportLeavesTheWindowResponsive()
+    {
+        Window w({}, 10, 160);
+        sim::SimConfig cfg;
+        cfg.channels = 10;
+        cfg.sensorsPerChannel = 160;
+        sim::ModuleSimulator module(cfg);
+        QVERIFY(w.dial(module));
+        QVERIFY(w.run(module));
+        int ticks = 0;
+        bool buttonsWaited = true;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            ++ticks;
+            buttonsWaited = buttonsWaited && w.check().isExporting() && !w.c().cmdExportReport->isEnabled() &&
+                            !w.c().cmdStartCheck->isEnabled() && !w.c().cmdCompareFile->isEnabled();
+            w.c().cmdStartCheck->click(); // ignored
+        });
+        timer.start(20);
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("full.pdf")));
+        w.c().cmdExportReport->click(); // returns when the report is written
+        timer.stop();
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(buttonsWaited);
+        QVERIFY(!w.check().isExporting());
+        QVERIFY(w.c().cmdExportReport->isEnabled());
+        QVERIFY(fileBytes(w.file(QStringLiteral("full.pdf"))).startsWith("%PDF-"));
+        QVERIFY(QFile::exists(w.file(QStringLiteral("full.json"))));
+        QCOMPARE(w.dialogs.texts(), QStringList());
     }
 
     void exportFailureIsReported()

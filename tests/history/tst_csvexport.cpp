@@ -51,21 +51,20 @@ private slots:
         QTest::addColumn<qint64>("from");
         QTest::addColumn<qint64>("to");
         QTest::addColumn<QByteArray>("csv");
-        const char *header = "时间,模块地址,模块IP,通道,位置,温度,状态,可疑";
-        QTest::newRow("everything") << QList<int>{} << QList<int>{} << kT0 << kT0 + 3001
-                                    << lines(
-                                           {header,
-                                            "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,1,25.12,,",
-                                            "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,2,,未接,",
-                                            "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,3,,未识,",
-                                            "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,4,85.00,,上电值",
-                                            "2024-05-01T10:00:03.000+08:00,1,192.168.1.20,1,1,0.00,,",
-                                            "2024-05-01T10:00:03.000+08:00,1,192.168.1.20,2,1,-5.05,,跳变"});
+        const char *header = "时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑";
+        QTest::newRow("everything")
+            << QList<int>{} << QList<int>{} << kT0 << kT0 + 3001
+            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,2,,未接,",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,4,85.00,,上电值",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,1,0.00,,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变"});
         QTest::newRow("channel 2, positions 1 and 3")
             << QList<int>{2} << QList<int>{1, 3} << kT0 << kT0 + 3001
-            << lines({header, "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,1,25.12,,",
-                      "2024-05-01T10:00:00.250+08:00,1,192.168.1.20,2,3,,未识,",
-                      "2024-05-01T10:00:03.000+08:00,1,192.168.1.20,2,1,-5.05,,跳变"});
+            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变"});
         QTest::newRow("the end is not in the range")
             << QList<int>{} << QList<int>{1} << kT0 + 1000 << kT0 + 3000 << lines({header});
     }
@@ -80,8 +79,47 @@ private slots:
         const CsvExportResult r =
             exportCsv(m_store, {m_module.id, channels, positions, from, to}, m_module, path);
         QCOMPARE(r.status, CsvExportResult::Status::Written);
-        QCOMPARE(fileBytes(path), csv);
+        QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n'), QString::fromUtf8(csv).split(u'\n'));
         QCOMPARE(r.rows, csv.count("\r\n") - 1);
+    }
+
+    // The wide form: a line per read of a channel, a column per position with its place.
+    void wideHistory_data()
+    {
+        QTest::addColumn<QList<int>>("channels");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::newRow("every position the range holds")
+            << QList<int>{} << QList<int>{} << kT0 + 3001
+            << lines({"时间,时区,模块地址,模块IP,通道,位置1,位置2 第2层,\"位置3 2,5m\",位置4,可疑",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未接,未识,85.00,4=上电值",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,0.00,,,,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,,,1=跳变"});
+        QTest::newRow("channel 2, positions 3 and 1")
+            << QList<int>{2} << QList<int>{3, 1} << kT0 + 3001
+            << lines({"时间,时区,模块地址,模块IP,通道,位置1,\"位置3 2,5m\",可疑",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未识,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,1=跳变"});
+        QTest::newRow("nothing in the range")
+            << QList<int>{} << QList<int>{} << kT0 << lines({"时间,时区,模块地址,模块IP,通道,可疑"});
+    }
+    void wideHistory()
+    {
+        QFETCH(QList<int>, channels);
+        QFETCH(QList<int>, positions);
+        QFETCH(qint64, to);
+        QFETCH(QByteArray, csv);
+        const QString path = m_dir.filePath(QStringLiteral("宽表.csv"));
+        CsvOptions options;
+        options.layout = CsvLayout::Wide;
+        options.places = {{2, QStringLiteral("第2层")}, {3, QStringLiteral("2,5m")}};
+        const CsvExportResult r =
+            exportCsv(m_store, {m_module.id, channels, positions, kT0, to}, m_module, path, {}, options);
+        QCOMPARE(r.status, CsvExportResult::Status::Written);
+        QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n'), QString::fromUtf8(csv).split(u'\n'));
+        // Rows count readings, as the long form and HistoryStore::count do.
+        QCOMPARE(r.rows, m_store.count({m_module.id, channels, positions, kT0, to}));
     }
 
     // Cancelled or failed, an export leaves no file, and one that was there stays as it was.

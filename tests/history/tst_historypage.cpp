@@ -328,13 +328,50 @@ private slots:
             QCOMPARE(fileBytes(out), QByteArray("old"));
     }
 
+    // "每次读取一行": a line per read, the names file's places beside the position numbers where
+    // the chosen channels agree on them.
+    void exportWide_data()
+    {
+        QTest::addColumn<QList<int>>("channels"); // rows of the channel list chosen
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one channel") << QList<int>{1} << QByteArray("位置1 顶层,位置2 东2.5m,位置3,可疑") << 2;
+        QTest::newRow("channels that differ on a place")
+            << QList<int>{0, 1} << QByteArray("位置1 顶层,位置2,位置3,可疑") << 4;
+    }
+    void exportWide()
+    {
+        QFETCH(QList<int>, channels);
+        QFETCH(QByteArray, header);
+        QFETCH(int, lines);
+        Window r({}, {fullReply(kT0, 1, 3), fullReply(kT0, 2, 3), fullReply(kT0 + 3000, 1, 3),
+                      fullReply(kT0 + 3000, 2, 3)});
+        writeFile(r.dir.filePath(QStringLiteral("names.ini")),
+                  "[default]\nposition 1=顶层\n[module 192.168.1.20-1]\nchannel 2 position 2=东2.5m\n");
+        r.start();
+        r.f().lstHisChannel->clearSelection();
+        for (int row : channels)
+            r.f().lstHisChannel->item(row)->setSelected(true);
+        r.f().lstHisPosition->selectAll();
+        r.customRange(kT0, kT0 + 6000);
+        r.f().chkHisWide->setChecked(true);
+        const QString out = r.dir.filePath(QStringLiteral("wide.csv"));
+        r.dialogs.fileAnswers.enqueue(out);
+        r.f().cmdHisExport->click();
+        QVERIFY(r.dialogs.messages.isEmpty());
+        const QList<QByteArray> got = fileBytes(out).split('\n');
+        QCOMPARE(got.size(), 1 + lines + 1); // the header, the reads, nothing after the last CR LF
+        QVERIFY2(got[0].endsWith("通道," + header + "\r"), got[0]);
+        QCOMPARE(got[1].count(','), 5 + 3);
+    }
+
     void controlsAreNamed()
     {
         Window r;
         r.start();
         for (const char *name :
              {"cboHisModule", "lstHisChannel", "lstHisPosition", "cboHisRange", "dtpHisFrom", "dtpHisTo",
-              "cmdHisQuery", "cmdHisReset", "cmdHisExport", "chtHisTrend", "picHisMap"}) {
+              "cmdHisQuery", "cmdHisReset", "cmdHisExport", "chkHisWide", "chtHisTrend", "picHisMap"}) {
             auto *w = r.w->findChild<QWidget *>(QString::fromLatin1(name));
             QVERIFY2(w && !w->accessibleName().isEmpty(), name);
             QVERIFY(r.f().page->isAncestorOf(w));
