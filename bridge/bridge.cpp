@@ -1,6 +1,10 @@
 #include "bridge/bridge.h"
 
+<<<<<<< HEAD
 #include "bridge/hadiscovery.h"
+=======
+#include "bridge/alarmpublisher.h"
+>>>>>>> issue-25
 #include "bridge/mqttpublisher.h"
 #include "net/moduleserver.h"
 #include "protocol/codec.h"
@@ -44,6 +48,7 @@ Bridge::Bridge(const BridgeConfig &config, BridgeLog &log, QObject *parent)
     , m_log(log)
     , m_server(new ModuleServer(this))
     , m_publisher(new MqttPublisher(mqttSettings(config), log, this))
+    , m_alarms(new AlarmPublisher(*m_publisher, log, this))
     , m_statsTopic((config.prefix + QStringLiteral("/bridge/stats")).toUtf8())
 {
     m_server->setAllowList(config.allow);
@@ -96,7 +101,8 @@ bool Bridge::start(QString *error)
                          .arg(why);
         return false;
     }
-    if (!m_publisher->start(&why)) {
+    if ((!m_config.alarmsFile.isEmpty() && !m_alarms->start(m_config.alarmsFile, m_config.names, &why)) ||
+        !m_publisher->start(&why)) {
         m_server->closeServer();
         if (error)
             *error = why;
@@ -226,6 +232,7 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
         k.memory.assign(size_t(plan.channels * plan.sensors), SensorMemory{});
     }
     poller.key = key;
+    m_alarms->moduleOnline(ModuleId{poller.ip(), address}, k.topic);
     if (k.connections++ == 0) {
         m_log.info(QStringLiteral("module %1 online").arg(describe(poller)));
         publishStatus(k, true);
@@ -289,11 +296,19 @@ void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
         if (judgeReading(k.memory[index], r.celsius(), read.timeMs, m_config.suspectJump))
             suspect.append(r.position);
     }
+<<<<<<< HEAD
     // Retained: a dashboard that connects sees each channel's latest read at once.
     m_publisher->publish(k.topic + '/' + QByteArray::number(read.channel),
                          readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors,
                                         read.readings, suspect, readError(read)),
                          true);
+=======
+    m_publisher->publish(
+        k.topic + '/' + QByteArray::number(read.channel),
+        readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors, read.readings, suspect),
+        false);
+    m_alarms->channelRead(ModuleId{poller.ip(), *poller.address()}, read.channel, read.readings, suspect);
+>>>>>>> issue-25
 }
 
 void Bridge::silent(ModulePoller &poller)

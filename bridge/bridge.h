@@ -15,6 +15,7 @@
 
 namespace kx {
 
+class AlarmPublisher;
 class ModuleServer;
 class MqttPublisher;
 
@@ -34,6 +35,7 @@ public:
     quint16 listenPort() const;
     BridgeStats stats() const;
     MqttPublisher &publisher() { return *m_publisher; }
+    AlarmPublisher &alarms() { return *m_alarms; }
     const BridgeConfig &config() const { return m_config; }
 
 signals:
@@ -68,6 +70,7 @@ private:
     BridgeLog &m_log;
     ModuleServer *m_server;
     MqttPublisher *m_publisher;
+    AlarmPublisher *m_alarms;
     std::unordered_map<int, ModulePoller *> m_pollers; // by slot
     QHash<QString, Known> m_known;                     // by "<ip>-<address>"
     QTimer m_statsTimer;
