@@ -1,10 +1,7 @@
 #include "bridge/bridge.h"
 
-<<<<<<< HEAD
 #include "bridge/hadiscovery.h"
-=======
 #include "bridge/alarmpublisher.h"
->>>>>>> issue-25
 #include "bridge/mqttpublisher.h"
 #include "net/moduleserver.h"
 #include "protocol/codec.h"
@@ -296,19 +293,12 @@ void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
         if (judgeReading(k.memory[index], r.celsius(), read.timeMs, m_config.suspectJump))
             suspect.append(r.position);
     }
-<<<<<<< HEAD
     // Retained: a dashboard that connects sees each channel's latest read at once.
     m_publisher->publish(k.topic + '/' + QByteArray::number(read.channel),
                          readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors,
                                         read.readings, suspect, readError(read)),
                          true);
-=======
-    m_publisher->publish(
-        k.topic + '/' + QByteArray::number(read.channel),
-        readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors, read.readings, suspect),
-        false);
     m_alarms->channelRead(ModuleId{poller.ip(), *poller.address()}, read.channel, read.readings, suspect);
->>>>>>> issue-25
 }
 
 void Bridge::silent(ModulePoller &poller)

@@ -269,17 +269,14 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
         {"qos", "0|1|2 (1)", "MQTT quality of service of every message."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
-<<<<<<< HEAD
         {"discovery", "true|false (false)",
          "Home Assistant MQTT discovery: retained config messages that make every module and "
          "channel appear as a device with sensors."},
         {"discoveryPrefix", "TOPIC (homeassistant)", "Where discovery's config messages go."},
-=======
         {"alarmsFile", "FILE (none: no alarms)",
          "Alarm rules in the tool's alarms.ini form (a relative name is beside this file); their "
          "raises and clears go to PREFIX/MODULE/alarm, the active alarms are retained on "
          "PREFIX/MODULE/alarms."},
->>>>>>> issue-25
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},

@@ -48,13 +48,10 @@ struct BridgeConfig {
     QString prefix = QStringLiteral("kx90n");
     int qos = 1;
     int queueLimit = 100000;
-<<<<<<< HEAD
     // Home Assistant's MQTT discovery: config messages under discoveryPrefix when on.
     bool discovery = false;
     QString discoveryPrefix = QStringLiteral("homeassistant");
-=======
     QString alarmsFile; // alarm rules; none: no alarms
->>>>>>> issue-25
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;

@@ -243,12 +243,9 @@ void MainWindow::startUp(const MainWindowOptions &options)
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
-<<<<<<< HEAD
     m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
-=======
     m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), history.suspectJump, m_history,
                     &m_startupProblems);
->>>>>>> issue-25
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
