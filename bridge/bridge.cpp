@@ -1,6 +1,7 @@
 #include "bridge/bridge.h"
 
 #include "bridge/hadiscovery.h"
+#include "bridge/alarmpublisher.h"
 #include "bridge/mqttpublisher.h"
 #include "net/moduleserver.h"
 #include "protocol/codec.h"
@@ -49,6 +50,7 @@ Bridge::Bridge(const BridgeConfig &config, BridgeLog &log, QObject *parent)
     , m_log(log)
     , m_server(new ModuleServer(this))
     , m_publisher(new MqttPublisher(mqttSettings(config), log, this))
+    , m_alarms(new AlarmPublisher(*m_publisher, log, this))
     , m_statsTopic((config.prefix + QStringLiteral("/bridge/stats")).toUtf8())
 {
     m_server->setAllowList(config.allow);
@@ -129,7 +131,8 @@ bool Bridge::start(QString *error)
                          .arg(why);
         return false;
     }
-    if (!m_publisher->start(&why)) {
+    if ((!m_config.alarmsFile.isEmpty() && !m_alarms->start(m_config.alarmsFile, m_config.names, &why)) ||
+        !m_publisher->start(&why)) {
         m_server->closeServer();
         if (error)
             *error = why;
@@ -264,6 +267,7 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
         k.memory.assign(size_t(plan.channels * plan.sensors), SensorMemory{});
     }
     poller.key = key;
+    m_alarms->moduleOnline(ModuleId{poller.ip(), address}, k.topic);
     if (k.connections++ == 0) {
         m_log.info(QStringLiteral("module %1 online").arg(describe(poller)));
         publishStatus(k, true);
@@ -332,6 +336,7 @@ void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
                          readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors,
                                         read.readings, suspect, readError(read)),
                          true);
+    m_alarms->channelRead(ModuleId{poller.ip(), *poller.address()}, read.channel, read.readings, suspect);
 }
 
 void Bridge::silent(ModulePoller &poller)

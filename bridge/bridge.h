@@ -16,6 +16,7 @@
 
 namespace kx {
 
+class AlarmPublisher;
 class ModuleServer;
 class MqttPublisher;
 
@@ -35,6 +36,7 @@ public:
     quint16 listenPort() const;
     BridgeStats stats() const;
     MqttPublisher &publisher() { return *m_publisher; }
+    AlarmPublisher &alarms() { return *m_alarms; }
     const BridgeConfig &config() const { return m_config; }
 
 signals:
@@ -73,6 +75,7 @@ private:
     BridgeLog &m_log;
     ModuleServer *m_server;
     MqttPublisher *m_publisher;
+    AlarmPublisher *m_alarms;
     std::unordered_map<int, ModulePoller *> m_pollers; // by slot
     std::map<quint64, int> m_unanswered;               // slot by connection, oldest first
     bool m_acceptPaused = false;

@@ -302,6 +302,10 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "Home Assistant MQTT discovery: retained config messages that make every module and "
          "channel appear as a device with sensors."},
         {"discoveryPrefix", "TOPIC (homeassistant)", "Where discovery's config messages go."},
+        {"alarmsFile", "FILE (none: no alarms)",
+         "Alarm rules in the tool's alarms.ini form (a relative name is beside this file); their "
+         "raises and clears go to PREFIX/MODULE/alarm, the active alarms are retained on "
+         "PREFIX/MODULE/alarms."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
          "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
@@ -441,6 +445,12 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
         c.discovery = discovery == QLatin1String("true");
         c.discoveryPrefix = r.text(QStringLiteral("discoveryPrefix"), c.discoveryPrefix);
         checkTopicPart(QStringLiteral("discoveryPrefix"), c.discoveryPrefix, false);
+
+        c.alarmsFile = r.text(QStringLiteral("alarmsFile"));
+        if (!c.alarmsFile.isEmpty()) {
+            c.alarmsFile = QFileInfo(path).absoluteDir().absoluteFilePath(c.alarmsFile);
+            checkReadable(QStringLiteral("alarmsFile"), c.alarmsFile);
+        }
 
         QHash<QString, QString> byName;
         settings.beginGroup(kNames);

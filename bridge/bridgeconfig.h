@@ -54,6 +54,7 @@ struct BridgeConfig {
     // Home Assistant's MQTT discovery: config messages under discoveryPrefix when on.
     bool discovery = false;
     QString discoveryPrefix = QStringLiteral("homeassistant");
+    QString alarmsFile; // alarm rules; none: no alarms
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;

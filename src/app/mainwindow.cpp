@@ -2,6 +2,8 @@
 
 #include "acquisition/acquisitioncontroller.h"
 #include "acquisition/acquisitionpage.h"
+#include "alarms/alarmcontroller.h"
+#include "alarms/alarmpage.h"
 #include "commissioning/commissioningcontroller.h"
 #include "commissioning/commissioningpage.h"
 #include "config/configcontroller.h"
@@ -74,12 +76,15 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_commissioning = new CommissioningController(*m_session, m_commissioningForm, this);
     m_commissioning->setOperatorName(options.currentUser);
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
+    buildAlarms(options);
     startUp(options);
 }
 
 MainWindow::~MainWindow()
 {
-    // First, while the form and the session it uses are whole: it writes what is queued.
+    // First, while the form and the session they use are whole: they write what is queued.
+    delete m_alarms;
+    m_alarms = nullptr;
     delete m_history;
     m_history = nullptr;
     if (!m_closed)
@@ -174,6 +179,16 @@ void MainWindow::buildForm()
     f.Timer5->setObjectName(QStringLiteral("Timer5"));
 }
 
+// Page "报警" after the other pages, and the counter of unacknowledged alarms in the tab strip's
+// corner, outside the pages. The alarms run from here on, whether the page is shown or not.
+void MainWindow::buildAlarms(const MainWindowOptions &options)
+{
+    m_alarms = new AlarmController(*m_session, this);
+    m_alarms->setOperatorName(options.currentUser);
+    m_form.SSTab2->addTab(new AlarmPage(*m_alarms, *m_dialogs), kAlarmPageCaption);
+    m_form.SSTab2->setCornerWidget(new AlarmCounter(*m_alarms, m_form.SSTab2, m_form.SSTab2), Qt::TopRightCorner);
+}
+
 void MainWindow::startUp(const MainWindowOptions &options)
 {
     MainForm &f = m_form;
@@ -233,6 +248,8 @@ void MainWindow::startUp(const MainWindowOptions &options)
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
     m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
+    m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), history.suspectJump, m_history,
+                    &m_startupProblems);
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));

@@ -14,6 +14,7 @@
 namespace kx {
 
 class AcquisitionController;
+class AlarmController;
 class CommissioningController;
 class ConfigController;
 class ConnectionController;
@@ -51,6 +52,7 @@ public:
     CommissioningController &commissioning() { return *m_commissioning; }
     CommissioningForm &commissioningForm() { return m_commissioningForm; }
     TrafficController &traffic() { return *m_traffic; }
+    AlarmController &alarms() { return *m_alarms; }
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
 
@@ -59,6 +61,7 @@ protected:
 
 private:
     void buildForm();
+    void buildAlarms(const MainWindowOptions &options);
     void startUp(const MainWindowOptions &options);
 
     MainForm m_form;
@@ -75,6 +78,7 @@ private:
     CommissioningController *m_commissioning = nullptr;
     TrafficPage *m_trafficPage = nullptr;
     TrafficController *m_traffic = nullptr;
+    AlarmController *m_alarms = nullptr;
     UserTable m_userTable;
     QStringList m_startupProblems;
     bool m_closed = false;

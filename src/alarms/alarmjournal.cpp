@@ -1,0 +1,351 @@
+#include "alarms/alarmjournal.h"
+
+#include "history/historystore.h"
+#include "protocol/errortext.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace kx {
+
+namespace {
+
+// Stored as words, not numbers, so that the rows read the same whatever order the enums get.
+constexpr const char *kTypeKeys[] = {"raised", "cleared", "acknowledged", "shelved", "unshelved"};
+constexpr const char *kStateKeys[] = {"normal", "activeUnacknowledged", "activeAcknowledged",
+                                      "clearedUnacknowledged", "shelved"};
+constexpr AlarmKind kKinds[] = {AlarmKind::High,       AlarmKind::HighHigh,     AlarmKind::Rise24h,
+                                AlarmKind::SensorLost, AlarmKind::Unrecognised, AlarmKind::CommLoss};
+
+template <typename E, size_t N>
+E fromKey(const char *const (&keys)[N], const QString &text, E fallback)
+{
+    for (size_t k = 0; k < N; ++k) {
+        if (text == QLatin1String(keys[k]))
+            return E(k);
+    }
+    return fallback;
+}
+
+AlarmKind kindOf(const QString &key)
+{
+    for (AlarmKind k : kKinds) {
+        if (key == alarmKindKey(k))
+            return k;
+    }
+    return AlarmKind::High;
+}
+
+QVariant numberOrNull(double v)
+{
+    return std::isfinite(v) ? QVariant(v) : QVariant(QMetaType::fromType<double>());
+}
+
+QString ipText(quint32 ipv4)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(ipv4 >> 24)
+        .arg((ipv4 >> 16) & 0xff)
+        .arg((ipv4 >> 8) & 0xff)
+        .arg(ipv4 & 0xff);
+}
+
+QString offsetText(int offsetSeconds)
+{
+    const int a = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(a / 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A names file may hold commas and quotes in a name; such a field is quoted, its quotes doubled.
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString numberText(double v)
+{
+    return std::isfinite(v) ? QString::number(v, 'f', 2) : QString();
+}
+
+std::atomic<int> g_connections{0};
+
+} // namespace
+
+JournalRow journalRowOf(const AlarmEvent &e)
+{
+    const Alarm &a = e.alarm;
+    JournalRow r;
+    r.timeMs = e.timeMs;
+    r.type = e.type;
+    r.alarmId = a.id;
+    r.module = a.key.module;
+    r.moduleName = a.moduleName;
+    r.channel = a.key.channel;
+    r.position = a.key.position;
+    r.kind = a.key.kind;
+    r.value = a.value;
+    r.limit = a.key.kind == AlarmKind::SensorLost || a.key.kind == AlarmKind::Unrecognised ? NAN : a.limit;
+    r.state = a.state;
+    r.conditionActive = a.conditionActive;
+    r.operatorName = e.operatorName;
+    r.shelvedUntilMs = e.type == AlarmEvent::Type::Shelved ? a.shelvedUntilMs : 0;
+    return r;
+}
+
+AlarmJournal::AlarmJournal() : m_connection(QStringLiteral("kx-alarm-journal-%1").arg(++g_connections)) {}
+
+AlarmJournal::~AlarmJournal()
+{
+    close();
+}
+
+bool AlarmJournal::fail(const QSqlError &e)
+{
+    m_error = databaseFailureText(e);
+    return false;
+}
+
+bool AlarmJournal::open(const QString &path)
+{
+    close();
+    m_error.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        // The history's writer holds the write lock for one reply at a time: wait for it.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open()) {
+            fail(db.lastError());
+            close();
+            return false;
+        }
+        QSqlQuery q(db);
+        const char *const setup[] = {
+            "PRAGMA journal_mode=WAL",
+            "PRAGMA synchronous=NORMAL",
+            "CREATE TABLE IF NOT EXISTS alarm_journal ("
+            " id INTEGER PRIMARY KEY,"
+            " time_ms INTEGER NOT NULL,"
+            " event TEXT NOT NULL,"
+            " alarm_id INTEGER NOT NULL,"
+            " module_ipv4 INTEGER NOT NULL,"
+            " module_address INTEGER NOT NULL,"
+            " module_name TEXT NOT NULL,"
+            " channel INTEGER NOT NULL,"
+            " position INTEGER NOT NULL,"
+            " kind TEXT NOT NULL,"
+            " value REAL,"
+            " limit_value REAL,"
+            " state TEXT NOT NULL,"
+            " condition_active INTEGER NOT NULL,"
+            " operator TEXT NOT NULL,"
+            " shelved_until_ms INTEGER NOT NULL)",
+            "CREATE INDEX IF NOT EXISTS alarm_journal_time ON alarm_journal (time_ms)",
+        };
+        for (const char *sql : setup) {
+            if (!q.exec(QString::fromLatin1(sql))) {
+                fail(q.lastError());
+                q = QSqlQuery();
+                db = QSqlDatabase();
+                close();
+                return false;
+            }
+        }
+    }
+    m_open = true;
+    return true;
+}
+
+void AlarmJournal::close()
+{
+    m_open = false;
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool AlarmJournal::append(const QList<AlarmEvent> &events)
+{
+    if (!m_open)
+        return false;
+    if (events.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return fail(db.lastError());
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO alarm_journal (time_ms, event, alarm_id, module_ipv4, module_address, module_name,"
+        " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
+        // A null QString binds as NULL: no name and no operator are stored as "".
+        " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
+    for (const AlarmEvent &e : events) {
+        const JournalRow r = journalRowOf(e);
+        q.addBindValue(r.timeMs);
+        q.addBindValue(QString::fromLatin1(kTypeKeys[size_t(r.type)]));
+        q.addBindValue(qint64(r.alarmId));
+        q.addBindValue(qint64(r.module.ipv4));
+        q.addBindValue(r.module.address);
+        q.addBindValue(r.moduleName);
+        q.addBindValue(r.channel);
+        q.addBindValue(r.position);
+        q.addBindValue(QString(alarmKindKey(r.kind)));
+        q.addBindValue(numberOrNull(r.value));
+        q.addBindValue(numberOrNull(r.limit));
+        q.addBindValue(QString::fromLatin1(kStateKeys[size_t(r.state)]));
+        q.addBindValue(r.conditionActive ? 1 : 0);
+        q.addBindValue(r.operatorName);
+        q.addBindValue(r.shelvedUntilMs);
+        if (!q.exec()) {
+            fail(q.lastError());
+            q = QSqlQuery();
+            db.rollback();
+            return false;
+        }
+    }
+    q = QSqlQuery();
+    if (!db.commit()) {
+        fail(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+qint64 AlarmJournal::count()
+{
+    if (!m_open)
+        return -1;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM alarm_journal")) || !q.next()) {
+        fail(q.lastError());
+        return -1;
+    }
+    return q.value(0).toLongLong();
+}
+
+bool AlarmJournal::forEach(qint64 fromMs, qint64 toMs, const std::function<bool(const JournalRow &)> &row)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT time_ms, event, alarm_id, module_ipv4, module_address, module_name, channel, position,"
+        " kind, value, limit_value, state, condition_active, operator, shelved_until_ms"
+        " FROM alarm_journal WHERE time_ms >= ? AND time_ms < ? ORDER BY time_ms, id"));
+    q.addBindValue(fromMs);
+    q.addBindValue(toMs);
+    if (!q.exec())
+        return fail(q.lastError());
+    while (q.next()) {
+        JournalRow r;
+        r.timeMs = q.value(0).toLongLong();
+        r.type = fromKey(kTypeKeys, q.value(1).toString(), AlarmEvent::Type::Raised);
+        r.alarmId = q.value(2).toULongLong();
+        r.module = ModuleId{quint32(q.value(3).toLongLong()), q.value(4).toInt()};
+        r.moduleName = q.value(5).toString();
+        r.channel = q.value(6).toInt();
+        r.position = q.value(7).toInt();
+        r.kind = kindOf(q.value(8).toString());
+        r.value = q.value(9).isNull() ? NAN : q.value(9).toDouble();
+        r.limit = q.value(10).isNull() ? NAN : q.value(10).toDouble();
+        r.state = fromKey(kStateKeys, q.value(11).toString(), AlarmState::Normal);
+        r.conditionActive = q.value(12).toInt() != 0;
+        r.operatorName = q.value(13).toString();
+        r.shelvedUntilMs = q.value(14).toLongLong();
+        if (!row(r))
+            break;
+    }
+    if (q.lastError().isValid())
+        return fail(q.lastError());
+    return true;
+}
+
+QString journalTimeText(qint64 timeMs, int offsetSeconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::OffsetFromUTC, offsetSeconds)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QByteArray journalCsvHeader(int offsetSeconds)
+{
+    return (QStringLiteral("时间(%1),事件,模块,模块地址,模块IP,通道,位置,报警类型,数值,限值,状态,操作员,搁置至\r\n")
+                .arg(offsetText(offsetSeconds)))
+        .toUtf8();
+}
+
+QByteArray journalCsvLine(const JournalRow &r, int offsetSeconds, const SiteNames &names)
+{
+    const bool commLoss = r.kind == AlarmKind::CommLoss;
+    const QString module = r.moduleName.isEmpty() ? r.module.key() : r.moduleName;
+    QString state = alarmStateText(r.state);
+    const QStringList fields{
+        journalTimeText(r.timeMs, offsetSeconds),
+        alarmEventTypeText(r.type),
+        csvField(module),
+        QString::number(r.module.address),
+        ipText(r.module.ipv4),
+        commLoss ? QString() : csvField(names.channelLabel(r.module, r.channel)),
+        commLoss ? QString() : csvField(names.positionLabel(r.module, r.channel, r.position)),
+        alarmKindText(r.kind),
+        numberText(r.value),
+        numberText(r.limit),
+        state,
+        csvField(r.operatorName),
+        r.shelvedUntilMs > 0 ? journalTimeText(r.shelvedUntilMs, offsetSeconds) : QString(),
+    };
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
+JournalExportResult exportJournalCsv(AlarmJournal &journal, const QString &path, const SiteNames &names)
+{
+    JournalExportResult result;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = failureText(file.errorString());
+        return result;
+    }
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    QByteArray chunk = QByteArray("\xEF\xBB\xBF") + journalCsvHeader(offset);
+    bool writeFailed = false;
+    const bool ok = journal.forEach(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                    [&](const JournalRow &r) {
+                                        chunk += journalCsvLine(r, offset, names);
+                                        ++result.rows;
+                                        if (chunk.size() >= 64 * 1024) {
+                                            writeFailed = file.write(chunk) != chunk.size();
+                                            chunk.clear();
+                                        }
+                                        return !writeFailed;
+                                    });
+    if (!ok) {
+        result.error = journal.error();
+        file.cancelWriting();
+        return result;
+    }
+    if (writeFailed || file.write(chunk) != chunk.size() || !file.commit()) {
+        result.error = failureText(file.errorString());
+        file.cancelWriting();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace kx

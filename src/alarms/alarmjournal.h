@@ -1,0 +1,80 @@
+#pragma once
+// The alarm journal: every transition of every alarm, in a table of its own in history.sqlite.
+// It holds its own connection to the file (WAL, with a busy timeout, so that the history's
+// writer thread and the journal take turns), opened on the window thread.
+
+#include "rules/alarmengine.h"
+#include "rules/sitenames.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QSqlError>
+#include <functional>
+
+namespace kx {
+
+// One row of the journal as stored.
+struct JournalRow {
+    qint64 timeMs = 0;
+    AlarmEvent::Type type = AlarmEvent::Type::Raised;
+    quint64 alarmId = 0;
+    ModuleId module;
+    QString moduleName; // as it was named when the alarm was raised
+    int channel = 0;
+    int position = 0;
+    AlarmKind kind = AlarmKind::High;
+    double value = 0; // NaN: none (a sensor state)
+    double limit = 0;
+    AlarmState state = AlarmState::Normal; // after the transition
+    bool conditionActive = false;
+    QString operatorName;
+    qint64 shelvedUntilMs = 0;
+};
+
+JournalRow journalRowOf(const AlarmEvent &e);
+
+class AlarmJournal {
+public:
+    AlarmJournal();
+    ~AlarmJournal();
+    AlarmJournal(const AlarmJournal &) = delete;
+    AlarmJournal &operator=(const AlarmJournal &) = delete;
+
+    // Opens the database file (which the history has created) and makes the journal's table.
+    // False with the reason in error().
+    bool open(const QString &path);
+    bool isOpen() const { return m_open; }
+    void close();
+    QString error() const { return m_error; }
+
+    // The events in one transaction: all of them or, on failure, none.
+    bool append(const QList<AlarmEvent> &events);
+    qint64 count();
+    // Every row in [fromMs, toMs), oldest first; `row` returns false to stop.
+    bool forEach(qint64 fromMs, qint64 toMs, const std::function<bool(const JournalRow &)> &row);
+
+private:
+    bool fail(const QSqlError &e);
+    QString m_connection;
+    QString m_error;
+    bool m_open = false;
+};
+
+// "2024-05-01 10:00:00.250": local time at a fixed offset from UTC (seconds ahead), the form
+// spreadsheets read as a date and time; the offset stands once, in the time column's header.
+QString journalTimeText(qint64 timeMs, int offsetSeconds);
+// "时间(UTC+08:00),事件,…" with CR LF.
+QByteArray journalCsvHeader(int offsetSeconds);
+QByteArray journalCsvLine(const JournalRow &row, int offsetSeconds, const SiteNames &names);
+
+struct JournalExportResult {
+    bool ok = false;
+    qint64 rows = 0;
+    QString error;
+};
+// The whole journal to `path` (UTF-8 with a byte order mark, CR LF), through a file that appears
+// only when it is whole; the offset is the local one at the time of the export.
+JournalExportResult exportJournalCsv(AlarmJournal &journal, const QString &path, const SiteNames &names);
+
+} // namespace kx

@@ -1,0 +1,138 @@
+#include "alarms/alarmnotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// "3号仓 通道2 东1缆 位置5 第5层"
+QString placeOf(const Alarm &a, const SiteNames &names)
+{
+    const ModuleId &m = a.key.module;
+    const QString module = a.moduleName.isEmpty() ? names.moduleLabel(m) : a.moduleName;
+    if (a.key.kind == AlarmKind::CommLoss)
+        return module;
+    return QStringLiteral("%1 通道%2 位置%3")
+        .arg(module, names.channelLabel(m, a.key.channel), names.positionLabel(m, a.key.channel, a.key.position));
+}
+
+QString valueOf(const Alarm &a)
+{
+    switch (a.key.kind) {
+    case AlarmKind::CommLoss:
+        return QStringLiteral("%1分钟无应答").arg(int(std::floor(a.value)));
+    case AlarmKind::SensorLost:
+        return QStringLiteral("未接");
+    case AlarmKind::Unrecognised:
+        return QStringLiteral("未识");
+    default:
+        return QStringLiteral("%1 °C（限值%2 °C）").arg(a.value, 0, 'f', 2).arg(a.limit, 0, 'f', 2);
+    }
+}
+
+} // namespace
+
+AlarmNotifier::AlarmNotifier(QObject *parent) : QObject(parent)
+{
+    m_updateTimer.setSingleShot(true);
+    m_updateTimer.setInterval(kUpdateMs);
+    connect(&m_updateTimer, &QTimer::timeout, this, [this] {
+        if (m_dirty && !m_waiting)
+            send(true);
+    });
+}
+
+QString AlarmNotifier::summaryOf(const AlarmEvent &first, int groupSize)
+{
+    if (groupSize > 1)
+        return QStringLiteral("%1条新报警").arg(groupSize);
+    return QStringLiteral("报警：") + alarmKindText(first.alarm.key.kind);
+}
+
+QString AlarmNotifier::bodyOf(const AlarmEvent &first, int groupSize, const SiteNames &names)
+{
+    const QString one = QStringLiteral("%1 %2 %3")
+                            .arg(alarmKindText(first.alarm.key.kind), placeOf(first.alarm, names),
+                                 valueOf(first.alarm));
+    if (groupSize > 1)
+        return QStringLiteral("%1 等%2条").arg(one).arg(groupSize);
+    return one;
+}
+
+void AlarmNotifier::raised(const AlarmEvent &e, const SiteNames &names)
+{
+    if (!m_enabled || e.type != AlarmEvent::Type::Raised)
+        return;
+    if (e.opensGroup || e.alarm.group != m_group) {
+        m_group = e.alarm.group;
+        m_first = e;
+        m_groupSize = std::max(1, e.groupSize);
+        m_notificationId = 0;
+        m_body = bodyOf(e, m_groupSize, names);
+        m_dirty = true;
+        // A new group is a new notification, even while the last group's call is out.
+        m_waiting = false;
+        send(false);
+        return;
+    }
+    m_groupSize = std::max(m_groupSize, e.groupSize);
+    m_body = bodyOf(m_first, m_groupSize, names);
+    m_dirty = true;
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start();
+}
+
+void AlarmNotifier::send(bool update)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (!m_toldUnavailable) {
+            m_toldUnavailable = true;
+            emit unavailable(QStringLiteral("没有桌面会话总线，不发桌面通知"));
+        }
+        return;
+    }
+    const bool urgent = m_first.alarm.key.kind == AlarmKind::HighHigh ||
+                        m_first.alarm.key.kind == AlarmKind::CommLoss || m_groupSize > 1;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    QVariantMap hints;
+    // urgency: 1 normal, 2 critical (a critical one stays until the operator closes it)
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(urgent ? 2 : 1)));
+    hints.insert(QStringLiteral("category"), QStringLiteral("device.error"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kx90n"));
+    call << QStringLiteral("KX90N") << uint(update ? m_notificationId : 0) << QStringLiteral("dialog-warning")
+         << summaryOf(m_first, m_groupSize) << m_body << QStringList() << hints << int(-1);
+    m_dirty = false;
+    m_waiting = true;
+    ++m_sent;
+    const quint64 group = m_group;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (group != m_group)
+            return;
+        m_waiting = false;
+        if (reply.isError()) {
+            if (!m_toldUnavailable) {
+                m_toldUnavailable = true;
+                emit unavailable(QStringLiteral("桌面通知失败：") + reply.error().message());
+            }
+            return;
+        }
+        m_notificationId = reply.value();
+        if (m_dirty && !m_updateTimer.isActive())
+            m_updateTimer.start();
+    });
+}
+
+} // namespace kx

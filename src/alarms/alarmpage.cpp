@@ -1,0 +1,344 @@
+#include "alarms/alarmpage.h"
+
+#include "alarms/alarmcontroller.h"
+#include "session/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kx {
+
+namespace {
+
+QLabel *labelFor(QWidget *buddy, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return l;
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(caption);
+    return b;
+}
+
+constexpr AlarmKind kKinds[] = {AlarmKind::HighHigh,   AlarmKind::High,         AlarmKind::Rise24h,
+                                AlarmKind::SensorLost, AlarmKind::Unrecognised, AlarmKind::CommLoss};
+
+} // namespace
+
+AlarmPage::AlarmPage(AlarmController &controller, OperatorDialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("pageAlarms"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *filters = new QHBoxLayout;
+    m_kind = new QComboBox(this);
+    m_kind->setObjectName(QStringLiteral("cboAlarmKind"));
+    m_kind->addItem(QStringLiteral("全部"));
+    for (AlarmKind k : kKinds)
+        m_kind->addItem(alarmKindText(k), int(k));
+    m_stateFilter = new QComboBox(this);
+    m_stateFilter->setObjectName(QStringLiteral("cboAlarmState"));
+    m_stateFilter->addItems({QStringLiteral("全部"), QStringLiteral("未确认"), QStringLiteral("报警中"),
+                             QStringLiteral("已确认"), QStringLiteral("已搁置")});
+    m_module = new QComboBox(this);
+    m_module->setObjectName(QStringLiteral("cboAlarmModule"));
+    m_module->addItem(QStringLiteral("全部"));
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("txtAlarmFind"));
+    m_text->setClearButtonEnabled(true);
+    m_text->setPlaceholderText(QStringLiteral("模块、通道或位置的名称"));
+    filters->addWidget(labelFor(m_kind, QStringLiteral("类型"), this));
+    filters->addWidget(m_kind);
+    filters->addWidget(labelFor(m_stateFilter, QStringLiteral("状态"), this));
+    filters->addWidget(m_stateFilter);
+    filters->addWidget(labelFor(m_module, QStringLiteral("模块"), this));
+    filters->addWidget(m_module);
+    filters->addWidget(labelFor(m_text, QStringLiteral("查找"), this));
+    filters->addWidget(m_text, 1);
+    layout->addLayout(filters);
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("tblAlarms"));
+    m_table->setAccessibleName(QStringLiteral("报警列表"));
+    m_table->setModel(&m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnWidth(AlarmModel::Raised, 170);
+    m_table->setColumnWidth(AlarmModel::Module, 170);
+    m_table->setColumnWidth(AlarmModel::Channel, 130);
+    m_table->setColumnWidth(AlarmModel::Position, 110);
+    layout->addWidget(m_table, 1);
+
+    auto *actions = new QHBoxLayout;
+    m_ack = button("cmdAlarmAck", QStringLiteral("确认"), this);
+    m_ack->setToolTip(QStringLiteral("确认选中的报警"));
+    m_ackAll = button("cmdAlarmAckAll", QStringLiteral("全部确认"), this);
+    m_ackAll->setToolTip(QStringLiteral("确认列表中显示的全部报警"));
+    m_shelveFor = new QComboBox(this);
+    m_shelveFor->setObjectName(QStringLiteral("cboAlarmShelveFor"));
+    for (int minutes : kShelveMinutes)
+        m_shelveFor->addItem(minutes < 60 ? QStringLiteral("%1分钟").arg(minutes)
+                                          : QStringLiteral("%1小时").arg(minutes / 60),
+                             minutes);
+    m_shelveFor->setCurrentIndex(1);
+    m_shelve = button("cmdAlarmShelve", QStringLiteral("搁置"), this);
+    m_shelve->setToolTip(QStringLiteral("选中的报警在所选时间内不再提示"));
+    m_unshelve = button("cmdAlarmUnshelve", QStringLiteral("取消搁置"), this);
+    m_export = button("cmdAlarmExport", QStringLiteral("导出报警记录"), this);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lblAlarmSummary"));
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("lblAlarmState"));
+    actions->addWidget(m_ack);
+    actions->addWidget(m_ackAll);
+    actions->addSpacing(20);
+    actions->addWidget(labelFor(m_shelveFor, QStringLiteral("搁置时长"), this));
+    actions->addWidget(m_shelveFor);
+    actions->addWidget(m_shelve);
+    actions->addWidget(m_unshelve);
+    actions->addSpacing(20);
+    actions->addWidget(m_export);
+    actions->addSpacing(20);
+    actions->addWidget(m_summary);
+    actions->addStretch(1);
+    actions->addWidget(m_state);
+    layout->addLayout(actions);
+
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &AlarmPage::refresh);
+    connect(&m_controller, &AlarmController::alarmsChanged, this, &AlarmPage::changed);
+    connect(&m_controller, &AlarmController::stateChanged, m_state, &QLabel::setText);
+    m_state->setText(m_controller.stateText());
+    for (QComboBox *box : {m_kind, m_stateFilter, m_module})
+        connect(box, &QComboBox::currentIndexChanged, this, &AlarmPage::refresh);
+    connect(m_text, &QLineEdit::textChanged, this, &AlarmPage::refresh);
+    connect(m_ack, &QPushButton::clicked, this, &AlarmPage::acknowledgeSelected);
+    connect(m_ackAll, &QPushButton::clicked, this, &AlarmPage::acknowledgeShown);
+    connect(m_shelve, &QPushButton::clicked, this, &AlarmPage::shelveSelected);
+    connect(m_unshelve, &QPushButton::clicked, this, &AlarmPage::unshelveSelected);
+    connect(m_export, &QPushButton::clicked, this, &AlarmPage::exportJournal);
+    refresh();
+}
+
+void AlarmPage::changed()
+{
+    // A page out of sight costs nothing while alarms come; it catches up when shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    // The first change after a quiet spell shows at the next turn of the event loop (a flood of
+    // one round of reads is one refresh); more changes soon after wait out kRefreshMs.
+    if (!m_refreshTimer.isActive()) {
+        const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kRefreshMs;
+        m_refreshTimer.start(int(std::max<qint64>(0, kRefreshMs - since)));
+    }
+}
+
+void AlarmPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
+AlarmFilter AlarmPage::filter() const
+{
+    AlarmFilter f;
+    if (m_kind->currentIndex() > 0)
+        f.kind = AlarmKind(m_kind->currentData().toInt());
+    f.state = std::max(0, m_stateFilter->currentIndex());
+    if (m_module->currentIndex() > 0)
+        f.module = ModuleId::fromKey(m_module->currentData().toString());
+    f.text = m_text->text().trimmed();
+    return f;
+}
+
+void AlarmPage::refreshModules()
+{
+    QSet<QString> keys;
+    QList<std::pair<QString, QString>> modules;
+    for (const Alarm &a : m_controller.engine().alarms()) {
+        const QString key = a.key.module.key();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        modules.append({key, m_controller.names().moduleLabel(a.key.module)});
+    }
+    std::sort(modules.begin(), modules.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    const QString current = m_module->currentIndex() > 0 ? m_module->currentData().toString() : QString();
+    bool same = m_module->count() == modules.size() + 1;
+    for (qsizetype k = 0; same && k < modules.size(); ++k)
+        same = m_module->itemData(int(k) + 1).toString() == modules[k].first;
+    if (same)
+        return;
+    const QSignalBlocker block(m_module);
+    m_module->clear();
+    m_module->addItem(QStringLiteral("全部"));
+    int select = 0;
+    for (const auto &[key, label] : modules) {
+        m_module->addItem(label, key);
+        if (key == current)
+            select = m_module->count() - 1;
+    }
+    // A module whose alarms are all gone stays chosen, so that its rows come back where they were.
+    if (!current.isEmpty() && select == 0) {
+        m_module->addItem(current, current);
+        select = m_module->count() - 1;
+    }
+    m_module->setCurrentIndex(select);
+}
+
+void AlarmPage::refresh()
+{
+    m_refreshTimer.stop();
+    m_lastRefresh.start();
+    m_stale = false;
+    refreshModules();
+    const QList<AlarmKey> selected = selectedKeys();
+    const AlarmFilter f = filter();
+    const SiteNames &names = m_controller.names();
+    QList<Alarm> shown;
+    const QList<Alarm> all = m_controller.engine().alarms();
+    shown.reserve(all.size());
+    for (const Alarm &a : all) {
+        if (f.accepts(a, names))
+            shown.append(a);
+    }
+    m_model.setAlarms(std::move(shown), &names);
+    if (!selected.isEmpty()) {
+        QItemSelection keep;
+        for (const AlarmKey &k : selected) {
+            const int row = m_model.rowOf(k);
+            if (row >= 0)
+                keep.select(m_model.index(row, 0), m_model.index(row, AlarmModel::ColumnCount - 1));
+        }
+        m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    }
+    m_summary->setText(QStringLiteral("显示%1条，共%2条，未确认%3条")
+                           .arg(m_model.rowCount())
+                           .arg(all.size())
+                           .arg(m_controller.engine().unacknowledgedCount()));
+}
+
+QList<AlarmKey> AlarmPage::selectedKeys() const
+{
+    QList<AlarmKey> keys;
+    if (!m_table->selectionModel())
+        return keys;
+    for (const QModelIndex &i : m_table->selectionModel()->selectedRows())
+        keys.append(m_model.alarmAt(i.row()).key);
+    return keys;
+}
+
+QList<AlarmKey> AlarmPage::shownKeys() const
+{
+    QList<AlarmKey> keys;
+    for (const Alarm &a : m_model.alarms())
+        keys.append(a.key);
+    return keys;
+}
+
+void AlarmPage::acknowledgeSelected()
+{
+    m_controller.acknowledge(selectedKeys());
+    refresh();
+}
+
+void AlarmPage::acknowledgeShown()
+{
+    m_controller.acknowledge(shownKeys());
+    refresh();
+}
+
+void AlarmPage::shelveSelected()
+{
+    const qint64 minutes = m_shelveFor->currentData().toInt();
+    m_controller.shelve(selectedKeys(), minutes * 60000);
+    refresh();
+}
+
+void AlarmPage::unshelveSelected()
+{
+    m_controller.unshelve(selectedKeys());
+    refresh();
+}
+
+void AlarmPage::exportJournal()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("导出报警记录");
+    request.directory = QDir::homePath();
+    request.filters = {{QStringLiteral("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
+    const QString path = m_dialogs.saveFileName(request);
+    if (path.isEmpty())
+        return;
+    const JournalExportResult r = m_controller.exportJournal(path);
+    if (r.ok)
+        m_state->setText(QStringLiteral("已导出%1条报警记录").arg(r.rows));
+    else
+        m_dialogs.message(QStringLiteral("系统提示"), QStringLiteral("报警记录导出失败：") + r.error,
+                          MsgIcon::Warning);
+}
+
+AlarmCounter::AlarmCounter(AlarmController &controller, QTabWidget *tabs, QWidget *parent)
+    : QPushButton(parent)
+{
+    setObjectName(QStringLiteral("cmdAlarmCounter"));
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(QStringLiteral("显示报警页"));
+    connect(&controller, &AlarmController::unacknowledgedChanged, this, &AlarmCounter::show);
+    connect(this, &QPushButton::clicked, this, [tabs] {
+        for (int k = 0; tabs && k < tabs->count(); ++k) {
+            if (tabs->tabText(k) == kAlarmPageCaption) {
+                tabs->setCurrentIndex(k);
+                return;
+            }
+        }
+    });
+    show(controller.engine().unacknowledgedCount());
+}
+
+QString AlarmCounter::textOf(int count)
+{
+    return QStringLiteral("未确认报警 %1").arg(count);
+}
+
+void AlarmCounter::show(int count)
+{
+    if (count == m_count)
+        return;
+    const bool red = count > 0;
+    const bool wasRed = m_count > 0;
+    const bool first = m_count < 0;
+    m_count = count;
+    setText(textOf(count));
+    setAccessibleName(textOf(count));
+    if (first || red != wasRed) {
+        setStyleSheet(red ? QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; "
+                                           "font-weight: bold; padding: 2px 10px; }")
+                          : QStringLiteral("QPushButton { padding: 2px 10px; }"));
+    }
+}
+
+} // namespace kx
