@@ -226,7 +226,10 @@ void ModuleSimulator::handleFrame(const QByteArray &frame)
 void ModuleSimulator::sendReply(QByteArray reply, bool closeAfter)
 {
     ++m_replyCount;
-    if (m_config.dropEvery > 0 && m_replyCount % quint64(m_config.dropEvery) == 0) {
+    if (m_config.badCrcReplies.contains(m_replyCount))
+        reply[reply.size() - 1] = char(reply[reply.size() - 1] ^ 0x5A);
+    if ((m_config.dropEvery > 0 && m_replyCount % quint64(m_config.dropEvery) == 0) ||
+        m_config.dropReplies.contains(m_replyCount)) {
         if (closeAfter)
             closeConnection();
         return;

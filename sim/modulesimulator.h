@@ -30,13 +30,15 @@ struct SimConfig {
     int replyDelayMs = 0;
     bool emptyMemory = false; // serial-number memory starts all zero instead of filled; read once
     // faults, for tests
-    bool splitReplies = false;  // every reply goes out in two writes, a pause between
-    int dropEvery = 0;          // n > 0: every n-th reply is not sent
-    bool garbage = false;       // answers every frame with random bytes instead
-    int closeAfterFrames = -1;  // n >= 0: closes the connection after n frames
-    int retryIntervalMs = 1000; // dial retry and redial interval
-    QString localAddress;       // the address to dial from (empty: the system's choice)
-    int splitPauseMs = 20;      // pause between the two writes of a split reply
+    bool splitReplies = false;   // every reply goes out in two writes, a pause between
+    int dropEvery = 0;           // n > 0: every n-th reply is not sent
+    QSet<quint64> dropReplies;   // these replies (counted from 1 over the instance) are not sent
+    QSet<quint64> badCrcReplies; // these replies go out with a wrong CRC
+    bool garbage = false;        // answers every frame with random bytes instead
+    int closeAfterFrames = -1;   // n >= 0: closes the connection after n frames
+    int retryIntervalMs = 1000;  // dial retry and redial interval
+    QString localAddress;        // the address to dial from (empty: the system's choice)
+    int splitPauseMs = 20;       // pause between the two writes of a split reply
 };
 
 class ModuleSimulator : public QObject {

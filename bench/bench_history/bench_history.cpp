@@ -4,9 +4,16 @@
 //  - a chart line of one sensor over 30 days at one reading every 3 s (864,000 readings), from
 //    the click on "查询" until the line is in the chart, and the paint that follows.
 //
+//  - the disk: ten channels of 160 every 3 s for 72 minutes (2.3 million readings) stored, the
+//    file's bytes per reading after a checkpoint, the bytes the process writes per reply through
+//    the writer thread (/proc/self/io write_bytes, checkpoints included), the bytes an aged
+//    channel-hour takes, and from these a year at the default retention (30 days raw, 365 in
+//    all); the map (newest of every sensor) and a CSV export of one channel over that store.
+//
 //   bench_history [replies]     2000 unless given
 
 #include "app/mainwindow.h"
+#include "history/csvexport.h"
 #include "history/historycontroller.h"
 #include "history/historywriter.h"
 #include "session/dialogs.h"
@@ -20,12 +27,17 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +54,50 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+long long writeBytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "write_bytes:")
+            return value;
+    return 0;
+}
+
+// One statement on a connection of its own; the first column of the first row.
+QVariant scalar(const QString &path, const QString &sql)
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return v;
+}
+
+kx::ReplyRecord fleetReply(qint64 t0, qint64 k)
+{
+    kx::ReplyRecord r;
+    r.timeMs = t0 + 3000 * (k / 10) + 30 * (k % 10);
+    r.ipv4 = 0x7F000001;
+    r.address = 1;
+    r.channel = int(k % 10) + 1;
+    r.readings.reserve(160);
+    for (int p = 1; p <= 160; ++p)
+        r.readings.push_back({p, kx::Reading::State::Temperature,
+                              int(2000 + 150 * std::sin(double(k / 10) / 500.0 + p) + (k * 7 + p) % 11),
+                              kx::Suspicion::None});
+    return r;
 }
 
 double percentile(std::vector<double> v, double q)
@@ -192,6 +248,103 @@ int main(int argc, char *argv[])
             "paint %.1f ms\n",
             static_cast<long long>(points), queryMs, percentile(q, 0.5), paintMs);
     }
-    std::printf("ui_ms_p95=%.3f query_ms=%.1f\n", uiP95, queryMs);
+    // 3. The disk.
+    double bytesPerReading = 0, writtenKb = 0, hourBytes = 0, yearGb = 0, mapMs = 0, csvRate = 0;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kx::kHistoryFile);
+        constexpr qint64 kHour = 3600000;
+        const qint64 t0 = (QDateTime::currentMSecsSinceEpoch() / kHour - 3) * kHour;
+        constexpr qint64 kReplies = 72 * 20 * 10;
+        {
+            kx::HistoryStore store;
+            if (!store.open(path)) {
+                std::fprintf(stderr, "%s\n", qPrintable(store.error()));
+                return 1;
+            }
+            std::vector<kx::ReplyRecord> batch;
+            for (qint64 k = 0; k < kReplies; ++k) {
+                batch.push_back(fleetReply(t0, k));
+                if (batch.size() == 50 || k + 1 == kReplies) {
+                    if (!store.record(batch)) {
+                        std::fprintf(stderr, "%s\n", qPrintable(store.error()));
+                        return 1;
+                    }
+                    batch.clear();
+                }
+            }
+        }
+        scalar(path, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const double readings = double(kReplies) * 160;
+        bytesPerReading = double(QFileInfo(path).size()) / readings;
+        std::printf("disk: %.0f readings in %.1f MB, %.2f bytes a reading (", readings,
+                    double(QFileInfo(path).size()) / 1e6, bytesPerReading);
+        for (const char *table : {"reply", "channel_minute", "channel_latest", "suspect"})
+            std::printf(" %s %.2f", table,
+                        scalar(path, QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name = '%1'")
+                                         .arg(QLatin1String(table)))
+                                .toDouble() /
+                            readings);
+        std::printf(" )\n");
+
+        {
+            kx::HistoryStore store;
+            store.open(path);
+            kx::ModuleEntry module = store.modules().value(0);
+            QElapsedTimer t;
+            t.start();
+            qsizetype n = 0;
+            for (int run = 0; run < 5; ++run)
+                n = store.latest(module.id).size();
+            mapMs = double(t.nsecsElapsed()) / 5e6;
+            QTemporaryDir out;
+            QElapsedTimer c;
+            c.start();
+            const kx::CsvExportResult r = kx::exportCsv(store, {module.id, {1}, {}, t0, t0 + 4 * kHour},
+                                                        module, out.filePath(QStringLiteral("x.csv")));
+            csvRate = double(r.rows) / (double(c.nsecsElapsed()) / 1e9);
+            std::printf("map: %lld sensors in %.2f ms; CSV of one channel: %lld rows, %.0f rows/s\n",
+                        static_cast<long long>(n), mapMs, static_cast<long long>(r.rows), csvRate);
+        }
+
+        // One transaction per reply through the writer, as the tool records.
+        {
+            constexpr int kMore = 1000;
+            const long long before = writeBytes();
+            {
+                kx::HistoryWriter writer(path, kMore + 10);
+                writer.start();
+                for (int k = 0; k < kMore; ++k)
+                    writer.enqueue(fleetReply(t0, kReplies + k));
+                QElapsedTimer wait;
+                wait.start();
+                while (writer.written() < quint64(kMore) && !writer.hasFailed() && wait.elapsed() < 120000)
+                    pause(20);
+            }
+            writtenKb = double(writeBytes() - before) / kMore / 1024.0;
+            std::printf("writer: %.1f KB written per reply of 160 readings\n", writtenKb);
+        }
+
+        // The first hour aged to its minutes.
+        {
+            kx::HistoryStore store;
+            store.open(path);
+            while (store.pruneStep(t0 + kHour, std::numeric_limits<qint64>::min(), 20000) > 0) {
+            }
+        }
+        const double hours = scalar(path, QStringLiteral("SELECT count(*) FROM channel_hour")).toDouble();
+        const double bytes =
+            scalar(path, QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name = 'channel_hour'"))
+                .toDouble();
+        hourBytes = hours > 0 ? bytes / hours : 0;
+        // Ten channels of 160 every 3 s: 30 days of replies, then 335 days of hours.
+        const double rawReadings = 10.0 * 160 * 30 * 86400 / 3;
+        yearGb = (bytesPerReading * rawReadings + hourBytes * 10 * 24 * 335) / 1e9;
+        std::printf("aged: %.0f bytes a channel-hour (%.0f rows); a year at the defaults %.2f GB\n",
+                    hourBytes, hours, yearGb);
+    }
+    std::printf("ui_ms_p95=%.3f query_ms=%.1f map_ms=%.2f csv_rows_per_s=%.0f bytes_per_reading=%.2f "
+                "written_kb_per_reply=%.1f year_gb=%.2f\n",
+                uiP95, queryMs, mapMs, csvRate, bytesPerReading, writtenKb, yearGb);
     return 0;
 }

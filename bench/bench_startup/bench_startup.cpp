@@ -8,6 +8,8 @@
 //            rss_ratio=<resident memory at first paint, full / empty>
 //
 //   bench_startup [runs]          runs of each kind, 15 unless given (at least 10)
+//   bench_startup --maps          what a full and an empty window have resident at their first
+//                                 paint, by mapped file, on stderr
 
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
@@ -19,11 +21,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +57,43 @@ long long residentKb()
     return 0;
 }
 
+// What is resident, summed by the file it maps ("[anon]" for memory of no file), largest first.
+void printResidentByMapping(FILE *out)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, name;
+    std::map<std::string, long long> kb;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            kb[name] += std::atoll(line.c_str() + 4);
+            continue;
+        }
+        // A mapping's first line: address range, flags, offset, device, inode, path.
+        const char *c = line.c_str();
+        if (!std::isxdigit(static_cast<unsigned char>(*c)) || line.find('-') == std::string::npos ||
+            line.find(':') < line.find(' '))
+            continue;
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, inode;
+        fields >> range >> perms >> offset >> dev >> inode;
+        std::getline(fields >> std::ws, name);
+        if (name.empty() || name.rfind("[heap]", 0) == 0)
+            name = "[anon]";
+    }
+    std::vector<std::pair<long long, std::string>> byKb;
+    long long total = 0;
+    for (const auto &[n, k] : kb) {
+        byKb.emplace_back(k, n);
+        total += k;
+    }
+    std::sort(byKb.rbegin(), byKb.rend());
+    std::fprintf(out, "resident at first paint: %lld KiB\n", total);
+    for (size_t i = 0; i < byKb.size() && i < 25; ++i)
+        std::fprintf(out, "%8lld KiB  %s\n", byKb[i].first, byKb[i].second.c_str());
+}
+
+bool g_printMaps = false;
+
 // Prints the clock and the resident memory once the first expose of a window has been handled (the window is
 // painted by then) and leaves without tearing down.
 class FirstExpose : public QObject {
@@ -63,6 +106,8 @@ public:
                 this,
                 [] {
                     const long long now = monotonicNs();
+                    if (g_printMaps)
+                        printResidentByMapping(stderr);
                     std::printf("%lld %lld\n", now, residentKb());
                     std::fflush(stdout);
                     std::_Exit(0);
@@ -154,8 +199,13 @@ bool writeFile(const std::string &path, const char *text)
 int main(int argc, char *argv[])
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
+        g_printMaps = std::getenv("BENCH_STARTUP_MAPS") != nullptr;
         return child(std::strcmp(argv[2], "full") == 0, argv[3], 1, argv);
+    }
+    const bool maps = argc >= 2 && std::strcmp(argv[1], "--maps") == 0;
+    if (maps)
+        setenv("BENCH_STARTUP_MAPS", "1", 1);
 
     const int runs = std::max(10, argc > 1 ? std::atoi(argv[1]) : 15);
     char dirTemplate[] = "/tmp/bench_startup.XXXXXX";
@@ -182,11 +232,12 @@ int main(int argc, char *argv[])
         return 1;
     exe[len] = '\0';
 
-    // One of each first, not counted: the page cache and the font cache warm up.
+    // One of each first, not counted: the page cache and the font cache warm up. With --maps,
+    // each of them prints what it maps, the full window first.
     runChild(exe, "full", fullDir.c_str());
     runChild(exe, "empty", fullDir.c_str());
     std::vector<double> full, empty, base, fullRss, emptyRss, baseRss;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < (maps ? 0 : runs); ++i) {
         const Sample f = runChild(exe, "full", fullDir.c_str());
         const Sample e = runChild(exe, "empty", fullDir.c_str());
         const Sample b = runChild(exe, "full", baseDir.c_str());
@@ -204,12 +255,11 @@ int main(int argc, char *argv[])
             "run %2d: full %7.1f ms %6.0f KiB, empty %7.1f ms %6.0f KiB, 1 x 1 grid %7.1f ms %6.0f KiB\n",
             i + 1, f.ms, f.rssKb, e.ms, e.rssKb, b.ms, b.rssKb);
     }
-    for (const std::string &at : {fullDir, baseDir}) {
-        for (const char *name : {"ModSet.set", "comm.set", "login.set"})
-            unlink((at + "/" + name).c_str());
-        rmdir(at.c_str());
-    }
-    rmdir(dir);
+    // The windows leave files of their own there (the history, the traffic log): all of it goes.
+    std::error_code ignored;
+    std::filesystem::remove_all(d, ignored);
+    if (maps)
+        return 0;
     const double mf = median(full), me = median(empty), mb = median(base);
     const double rf = median(fullRss), re = median(emptyRss), rb = median(baseRss);
     std::printf("medians over %d runs each: full %.1f ms, empty %.1f ms, 1 x 1 grid %.1f ms\n", runs, mf, me,

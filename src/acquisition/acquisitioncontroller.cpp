@@ -44,8 +44,14 @@ AcquisitionController::AcquisitionController(Session &session, QObject *parent)
     , m_session(session)
 {
     MainForm &f = m_session.form;
-    connect(f.cmdDoonce, &QPushButton::clicked, this, &AcquisitionController::ReadOneChannel);
-    connect(f.cmdOnceDo1, &QPushButton::clicked, this, &AcquisitionController::ReadAllChannels);
+    // The two single reads leave the cycles alone when they are pressed: one pressed during a
+    // cycle runs between two of its runs.
+    connect(f.cmdDoonce, &QPushButton::clicked, this, [this] {
+        m_session.press({Session::Command::ReadOne, false, false, [this] { ReadOneChannel(); }});
+    });
+    connect(f.cmdOnceDo1, &QPushButton::clicked, this, [this] {
+        m_session.press({Session::Command::ReadAll, false, false, [this] { ReadAllChannels(); }});
+    });
     connect(f.cmdOneM, &QPushButton::clicked, this, &AcquisitionController::startSingleCycle);
     connect(f.cmdStopOnce, &QPushButton::clicked, f.Timer2, &QTimer::stop);
     connect(f.CmdReadDataCircle, &QPushButton::clicked, this, &AcquisitionController::startAllCycle);
@@ -145,19 +151,10 @@ void AcquisitionController::clearGroup(int channel)
     m_session.form.grid->clearGroup(channel, m_session.settings.sensorsPerChannel);
 }
 
-bool AcquisitionController::busy() const
-{
-    return m_reads > 0 || m_session.isWaiting();
-}
-
 void AcquisitionController::ReadOneChannel()
 {
-    // A click while a command waits would nest a second wait in the first.
-    if (busy())
-        return;
     ReadScope scope(m_reads);
     readOneChannel();
-    runPendingTick();
 }
 
 void AcquisitionController::readOneChannel()
@@ -192,11 +189,8 @@ void AcquisitionController::readOneChannel()
 
 void AcquisitionController::ReadAllChannels()
 {
-    if (busy())
-        return;
     ReadScope scope(m_reads);
     readAllChannels();
-    runPendingTick();
 }
 
 void AcquisitionController::readAllChannels()
@@ -243,7 +237,9 @@ void AcquisitionController::readAllChannels()
             return;
         }
         s.WaitWithEvents(kChannelWaitMs);
-        if (s.isShuttingDown())
+        // A command pressed meanwhile has stopped the cycle and runs once this channel's wait is
+        // over, not after the channels still to come.
+        if (s.isShuttingDown() || s.pressWaiting())
             return;
     }
 }
@@ -260,30 +256,22 @@ void AcquisitionController::onTimer7()
 
 void AcquisitionController::tick(Tick which)
 {
-    if (busy()) {
-        m_pendingTick = which;
-        return;
-    }
     // The read runs from the event loop, not inside the timer's own slot: the toolkit does not
     // deliver a timer's next tick while its slot still runs, so a read inside it would hide the
-    // tick that falls due during the read, and the cycle would run at every other interval.
+    // tick that falls due during the read, and the cycle would run at every other interval. A
+    // tick that falls due while a command runs waits for it (one tick at most) and starts the
+    // next read as soon as it ends; a timer stopped meanwhile reads nothing.
     QTimer::singleShot(0, this, [this, which] {
-        const MainForm &f = m_session.form;
-        if (which == Tick::All && f.Timer7->isActive())
-            ReadAllChannels();
-        else if (which == Tick::One && f.Timer2->isActive())
-            ReadOneChannel();
+        const bool all = which == Tick::All;
+        m_session.press(
+            {all ? Session::Command::TickAll : Session::Command::TickOne, false, true, [this, all] {
+                 const MainForm &f = m_session.form;
+                 if (all && f.Timer7->isActive())
+                     ReadAllChannels();
+                 else if (!all && f.Timer2->isActive())
+                     ReadOneChannel();
+             }});
     });
-}
-
-void AcquisitionController::runPendingTick()
-{
-    // A tick that fell due during the read starts the next one as soon as this one is over: at
-    // once, but from the event loop, so reads never nest.
-    if (m_reads != 1 || m_pendingTick == Tick::None)
-        return;
-    const Tick which = std::exchange(m_pendingTick, Tick::None);
-    QTimer::singleShot(0, this, [this, which] { tick(which); });
 }
 
 void AcquisitionController::startSingleCycle()
@@ -339,8 +327,7 @@ void AcquisitionController::showTemperatures(const QByteArray &inx)
     event.ipv4 = QHostAddress(event.endpoint.section(u':', 0, 0)).toIPv4Address();
     event.address = inx.isEmpty() ? 0 : uint8_t(inx[0]);
     event.group = *sno;
-    const qsizetype shown =
-        std::min<qsizetype>(texts.size(), m_session.form.grid->positions());
+    const qsizetype shown = std::min<qsizetype>(texts.size(), m_session.form.grid->positions());
     event.readings = decodeReadings(inx, int(shown));
     m_session.publishReadings(event);
 }

@@ -23,6 +23,8 @@ public:
     // Lays out the value grid inside Frame3 once, from the settings read at start-up.
     void buildValueGrid();
 
+    // The reads themselves; a click reaches them through the session, which runs one command at
+    // a time.
     void ReadOneChannel();
     void ReadAllChannels();
 
@@ -50,11 +52,9 @@ private:
     };
     std::optional<FrameBoxes> frameBoxes(bool withChannel);
     void clearGroup(int channel);
-    bool busy() const;
     void readOneChannel();
     void readAllChannels();
-    void runPendingTick();
-    enum class Tick { None, One, All };
+    enum class Tick { One, All };
     void tick(Tick which);
     void startSingleCycle();
     void startAllCycle();
@@ -62,7 +62,6 @@ private:
     Session &m_session;
     uint8_t currentChannel = 0;
     int m_reads = 0;
-    Tick m_pendingTick = Tick::None;
 };
 
 } // namespace kx

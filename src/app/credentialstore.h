@@ -4,10 +4,6 @@
 
 #include <QString>
 
-namespace QKeychain {
-class Job;
-}
-
 namespace kx {
 
 // Password field of a remembered login whose password is in the credential store: the marker
@@ -31,17 +27,19 @@ public:
     virtual Result write(const QString &key, const QString &secret) = 0;
 };
 
-// QtKeychain. Its jobs are asynchronous; each call waits for its job in a QEventLoop, so the windows
-// keep painting and sockets keep working, and gives up after timeoutMs (a Secret Service that
-// never answers, or an unlock prompt nobody sees). The insecure plain-file fallback stays off.
+// QtKeychain. Each call runs its job on a thread of its own and waits for it in a QEventLoop, so the
+// windows keep painting and sockets keep working, and gives up after timeoutMs (Unavailable). The
+// insecure plain-file fallback stays off.
 class KeychainCredentialStore : public CredentialStore {
 public:
-    explicit KeychainCredentialStore(const QString &service = kCredentialService, int timeoutMs = 30000);
+    static constexpr int kDefaultTimeoutMs = 3000;
+    explicit KeychainCredentialStore(const QString &service = kCredentialService,
+                                     int timeoutMs = kDefaultTimeoutMs);
     Result read(const QString &key, QString *secret) override;
     Result write(const QString &key, const QString &secret) override;
 
 private:
-    Result run(QKeychain::Job *job);
+    Result run(const QString &key, const QString *secretToWrite, QString *secretRead);
 
     QString m_service;
     int m_timeoutMs;

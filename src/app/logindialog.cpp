@@ -27,6 +27,7 @@ namespace kx {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("系统出错提示");
+const QString kNoKeyringText = QStringLiteral("无法访问系统密钥环，密码未被记住");
 
 // Shows every character of the password box as '*', whatever the platform style would use.
 class StarPasswordStyle : public QProxyStyle {
@@ -192,18 +193,50 @@ void LoginDialog::load()
                 QStringLiteral("文件“%1”不存在，且无法创建：%2").arg(kStartLoginFileName, error));
     }
     // 3
-    const RememberedLogins remembered = readRememberedLogins(startPath, &m_loadProblems);
-    QString password = rememberedPassword(remembered.last.userName, remembered.last.passwordField);
+    RememberedLogins remembered = readRememberedLogins(startPath, &m_loadProblems);
     m_form.txtUserName->setText(remembered.last.userName);
-    m_form.txtPassword->setText(password);
-    if (!remembered.clearTextFields.isEmpty())
-        dropClearTextPasswords(remembered, password);
-    wipeText(password);
     // 4
     m_userTable = readUserTable(loginPath, &m_loadProblems);
 
+    const bool marker = remembered.last.passwordField.startsWith(kCredentialMarker);
+    if (!marker && remembered.clearTextFields.isEmpty()) {
+        m_form.txtPassword->setText(remembered.last.passwordField);
+        showLoadProblems();
+        return;
+    }
+    // The credential store may take its time (up to its bound): the dialog shows first, input
+    // waiting, and the store is asked once the event loop runs.
+    if (!marker)
+        m_form.txtPassword->setText(remembered.last.passwordField);
+    setBusy(true);
+    m_loading = true;
+    QTimer::singleShot(0, this, [this, remembered = std::move(remembered)]() mutable {
+        QString password = rememberedPassword(remembered.last.userName, remembered.last.passwordField);
+        m_form.txtPassword->setText(password);
+        if (!remembered.clearTextFields.isEmpty())
+            dropClearTextPasswords(remembered, password);
+        wipeText(password);
+        wipeText(remembered.last.passwordField);
+        m_loading = false;
+        setBusy(false);
+        if (!focusWidget())
+            m_form.txtUserName->setFocus(); // where the form puts it when it opens
+        showLoadProblems();
+        emit loaded();
+    });
+}
+
+void LoginDialog::showLoadProblems()
+{
     if (!m_loadProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_loadProblems.join(QStringLiteral("\n")));
+}
+
+void LoginDialog::storeUnavailable()
+{
+    // Said once for the dialog, however many calls fail.
+    if (!std::exchange(m_storeFailureTold, true))
+        m_dialogs->message(QStringLiteral("系统提示"), kNoKeyringText, MsgIcon::Warning);
 }
 
 QString LoginDialog::rememberedPassword(const QString &userName, const QString &field)
@@ -216,9 +249,9 @@ QString LoginDialog::rememberedPassword(const QString &userName, const QString &
     if (key.isEmpty() || key != credentialKey(m_dir, userName))
         return {};
     QString secret;
-    setBusy(true);
     const CredentialStore::Result result = m_credentials->read(key, &secret);
-    setBusy(false);
+    if (result == CredentialStore::Result::Unavailable)
+        storeUnavailable();
     return result == CredentialStore::Result::Ok ? secret : QString();
 }
 
@@ -237,13 +270,11 @@ void LoginDialog::dropClearTextPasswords(const RememberedLogins &logins, const Q
         QString kept;
         if (field == logins.lastPasswordField) {
             const QString key = credentialKey(m_dir, logins.last.userName);
-            setBusy(true);
             const CredentialStore::Result result = m_credentials->write(key, password);
-            setBusy(false);
             if (result == CredentialStore::Result::Ok)
                 kept = credentialMarkerField(key);
             else
-                m_loadProblems.append(QStringLiteral("无法访问系统密钥环，密码未被记住"));
+                storeUnavailable();
         }
         replacements.append({field, SettingsField::textField(kept)});
     }
@@ -359,8 +390,7 @@ bool LoginDialog::rememberLogin(const QString &userName, const QString &password
         } else {
             // Said once however many entries match. The user name is remembered all the same;
             // the password is never put in the file.
-            m_dialogs->message(QStringLiteral("系统提示"), QStringLiteral("无法访问系统密钥环，密码未被记住"),
-                               MsgIcon::Warning);
+            storeUnavailable();
         }
     }
     QList<SettingsRecord> appended;

@@ -67,8 +67,14 @@ public:
     void cmdCancel_Click();
     void reject() override;
 
+    // The remembered password is still being fetched from the credential store; input waits.
+    bool isLoading() const { return m_loading; }
+
 signals:
     void loggedIn(const QString &currentUser);
+    // The credential store has been asked, once the dialog shows; not emitted when load needed no
+    // store.
+    void loaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -84,6 +90,9 @@ private:
     void runOffThread(const std::function<void()> &work);
     void wipePasswordBox();
     void setBusy(bool busy);
+    void showLoadProblems();
+    // The store could not be reached: the user is told once.
+    void storeUnavailable();
     void loginFailed();
 
     LoginForm m_form;
@@ -99,6 +108,8 @@ private:
     QString m_currentUser;
     QStringList m_loadProblems;
     bool m_busy = false;
+    bool m_loading = false;
+    bool m_storeFailureTold = false;
     QPointer<QWidget> m_focusBeforeBusy;
 };
 

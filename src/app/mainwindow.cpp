@@ -165,10 +165,23 @@ void MainWindow::buildForm()
     f.SSTab2->addTab(buildAcquisitionPage(f), QStringLiteral("数据查询"));
     f.SSTab2->addTab(buildSerialsPage(f), QStringLiteral("传感器设置"));
     f.SSTab2->addTab(buildConfigPage(f), QStringLiteral("仪器设置"));
-    f.SSTab2->addTab(buildHistoryPage(m_historyForm), QStringLiteral("历史数据"));
+    // The pages beyond the first three are built when first shown; what they record runs from
+    // the start without them.
+    m_historyTab = new QWidget;
+    f.SSTab2->addTab(m_historyTab, QStringLiteral("历史数据"));
+    connect(f.SSTab2, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *shown = m_form.SSTab2->widget(index);
+        if (m_historyTab && shown == m_historyTab)
+            buildHistoryPageNow();
+        for (const auto &[standIn, page] : m_parked)
+            if (standIn == shown) {
+                unpark(page);
+                break;
+            }
+    });
     m_trafficPage = new TrafficPage;
-    f.SSTab2->addTab(m_trafficPage, QStringLiteral("通信记录"));
-    f.SSTab2->addTab(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
+    park(m_trafficPage, QStringLiteral("通信记录"));
+    park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
     f.SSTab2->setCurrentIndex(0);
 
     f.Timer2 = new QTimer(this);
@@ -187,6 +200,77 @@ void MainWindow::buildAlarms(const MainWindowOptions &options)
     m_alarms->setOperatorName(options.currentUser);
     m_form.SSTab2->addTab(new AlarmPage(*m_alarms, *m_dialogs), kAlarmPageCaption);
     m_form.SSTab2->setCornerWidget(new AlarmCounter(*m_alarms, m_form.SSTab2, m_form.SSTab2), Qt::TopRightCorner);
+}
+
+void MainWindow::park(QWidget *page, const QString &caption)
+{
+    if (!m_parking) {
+        m_parking = new QWidget(this);
+        m_parking->setObjectName(QStringLiteral("frmMainUnshown"));
+        m_parking->hide();
+    }
+    page->setParent(m_parking);
+    auto *standIn = new QWidget;
+    m_form.SSTab2->addTab(standIn, caption);
+    m_parked.emplace_back(standIn, page);
+}
+
+void MainWindow::unpark(QWidget *page)
+{
+    const auto it =
+        std::find_if(m_parked.begin(), m_parked.end(), [&](const auto &p) { return p.second == page; });
+    if (it == m_parked.end())
+        return;
+    QWidget *standIn = it->first;
+    m_parked.erase(it);
+    QTabWidget *tabs = m_form.SSTab2;
+    const int index = tabs->indexOf(standIn);
+    const int current = tabs->currentIndex();
+    {
+        const QSignalBlocker block(tabs);
+        tabs->insertTab(index, page, tabs->tabText(index));
+        tabs->removeTab(index + 1);
+        tabs->setCurrentIndex(current);
+    }
+    delete standIn;
+}
+
+CommissioningForm &MainWindow::commissioningForm()
+{
+    unpark(m_commissioningForm.page);
+    return m_commissioningForm;
+}
+
+TrafficController &MainWindow::traffic()
+{
+    unpark(m_trafficPage);
+    return *m_traffic;
+}
+
+HistoryForm &MainWindow::historyForm()
+{
+    buildHistoryPageNow();
+    return m_historyForm;
+}
+
+void MainWindow::buildHistoryPageNow()
+{
+    if (!m_historyTab)
+        return;
+    QTabWidget *tabs = m_form.SSTab2;
+    const int index = tabs->indexOf(m_historyTab);
+    const int current = tabs->currentIndex();
+    QWidget *page = buildHistoryPage(m_historyForm);
+    {
+        // The tab is the same to everyone watching it: the page takes the stand-in's place.
+        const QSignalBlocker block(tabs);
+        tabs->insertTab(index, page, tabs->tabText(index));
+        tabs->removeTab(index + 1);
+        tabs->setCurrentIndex(current);
+    }
+    delete std::exchange(m_historyTab, nullptr);
+    if (m_history)
+        m_history->attachPage();
 }
 
 void MainWindow::startUp(const MainWindowOptions &options)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -48,10 +49,11 @@ public:
     ConfigController &config() { return *m_config; }
     SerialsController &serials() { return *m_serials; }
     HistoryController &history() { return *m_history; }
-    HistoryForm &historyForm() { return m_historyForm; }
+    // Builds page "历史数据" when it is not yet: it is built on its first show.
+    HistoryForm &historyForm();
     CommissioningController &commissioning() { return *m_commissioning; }
-    CommissioningForm &commissioningForm() { return m_commissioningForm; }
-    TrafficController &traffic() { return *m_traffic; }
+    CommissioningForm &commissioningForm();
+    TrafficController &traffic(); // its page is in its tab from here on
     AlarmController &alarms() { return *m_alarms; }
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
@@ -63,6 +65,10 @@ private:
     void buildForm();
     void buildAlarms(const MainWindowOptions &options);
     void startUp(const MainWindowOptions &options);
+    void buildHistoryPageNow();
+    // A page kept out of its tab until first shown: built, but never laid out or polished.
+    void park(QWidget *page, const QString &caption);
+    void unpark(QWidget *page);
 
     MainForm m_form;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
@@ -73,6 +79,9 @@ private:
     ConfigController *m_config = nullptr;
     SerialsController *m_serials = nullptr;
     HistoryForm m_historyForm;
+    QWidget *m_historyTab = nullptr; // stands in its tab until the page is built
+    QWidget *m_parking = nullptr;
+    std::vector<std::pair<QWidget *, QWidget *>> m_parked; // stand-in, page
     HistoryController *m_history = nullptr;
     CommissioningForm m_commissioningForm;
     CommissioningController *m_commissioning = nullptr;

@@ -20,8 +20,12 @@ ConfigController::ConfigController(Session &session, QObject *parent)
     , m_session(session)
 {
     MainForm &f = m_session.form;
-    connect(f.cmdReadAdd, &QPushButton::clicked, this, &ConfigController::readAddress);
-    connect(f.cmdChangeID, &QPushButton::clicked, this, &ConfigController::changeAddress);
+    connect(f.cmdReadAdd, &QPushButton::clicked, this, [this] {
+        m_session.press({Session::Command::ReadAddress, true, false, [this] { readAddress(); }});
+    });
+    connect(f.cmdChangeID, &QPushButton::clicked, this, [this] {
+        m_session.press({Session::Command::ChangeAddress, true, false, [this] { changeAddress(); }});
+    });
     connect(f.cmdSaveSet, &QPushButton::clicked, this, &ConfigController::saveSettings);
     m_session.registerHandler(kReadAddressCode,
                               [this](const QByteArray &reply) { return onReadAddressReply(reply); });
@@ -55,9 +59,6 @@ void ConfigController::send(const QByteArray &frame)
 
 void ConfigController::readAddress()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     MainForm &f = m_session.form;
     // pendingCommand is left alone until a client is known to be selected: setting the
     // serial write-out's code first would log the next reply of any module as a write result.
@@ -75,8 +76,6 @@ void ConfigController::readAddress()
 
 void ConfigController::changeAddress()
 {
-    if (m_session.isWaiting())
-        return;
     MainForm &f = m_session.form;
     m_session.stopPolling();
     f.txtState->clear();

@@ -15,9 +15,11 @@ public:
     static constexpr qint16 kReadAddressCode = 16;
     static constexpr qint16 kChangeAddressCode = 15;
 
-    void readAddress();   // Click of cmdReadAdd
-    void changeAddress(); // Click of cmdChangeID
-    void saveSettings();  // Click of cmdSaveSet
+    // The steps of a click of cmdReadAdd and cmdChangeID; the clicks reach them through the
+    // session, which runs one command at a time.
+    void readAddress();
+    void changeAddress();
+    void saveSettings(); // Click of cmdSaveSet
 
 private:
     bool onReadAddressReply(const QByteArray &reply);

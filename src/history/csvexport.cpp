@@ -24,7 +24,7 @@ QString localIsoTime(qint64 timeMs)
 
 QByteArray csvHeader()
 {
-    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑\r\n").toUtf8();
+    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率\r\n").toUtf8();
 }
 
 namespace {
@@ -96,21 +96,60 @@ QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &modu
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
+namespace {
+const QByteArray kRawResolution = QStringLiteral("原始读数").toUtf8();
+}
+
+QString resolutionText(const StoredReading &r)
+{
+    if (!r.perMinute())
+        return QStringLiteral("原始读数");
+    // The temperature of a minute's row is its mean.
+    return QStringLiteral("每分钟平均（%1次，最低%2，最高%3）")
+        .arg(r.minuteCount)
+        .arg(hundredthsText(r.minuteLow), hundredthsText(r.minuteHigh));
+}
+
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module)
 {
+    CsvLineCache cache;
+    return csvLine(r, module, cache);
+}
+
+QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCache &cache)
+{
+    // The readings of one reply share their time and module: their texts are made once.
+    if (cache.timeMs != r.timeMs || cache.timeText.isEmpty()) {
+        cache.timeMs = r.timeMs;
+        cache.timeText = (spreadsheetTime(r.timeMs) + u',' + utcOffsetText(r.timeMs)).toUtf8();
+    }
+    if (cache.moduleText.isEmpty())
+        cache.moduleText = (QString::number(module.address) + u',' + module.ipText()).toUtf8();
     const bool temperature = r.state == Reading::State::Temperature;
     // No field can hold a comma, a quote or a line end, so none is quoted.
-    const QString line = QStringList{spreadsheetTime(r.timeMs),
-                                     utcOffsetText(r.timeMs),
-                                     QString::number(module.address),
-                                     module.ipText(),
-                                     QString::number(r.channel),
-                                     QString::number(r.position),
-                                     temperature ? hundredthsText(r.hundredths) : QString(),
-                                     stateText(r.state),
-                                     suspicionName(r.suspect)}
-                             .join(u',');
-    return line.toUtf8() + "\r\n";
+    QByteArray line;
+    line.reserve(cache.timeText.size() + cache.moduleText.size() + 64);
+    line += cache.timeText;
+    line += ',';
+    line += cache.moduleText;
+    line += ',';
+    line += QByteArray::number(r.channel);
+    line += ',';
+    line += QByteArray::number(r.position);
+    line += ',';
+    if (temperature)
+        line += hundredthsText(r.hundredths).toUtf8();
+    line += ',';
+    line += stateText(r.state).toUtf8();
+    line += ',';
+    line += suspicionName(r.suspect).toUtf8();
+    line += ',';
+    if (r.perMinute())
+        line += resolutionText(r).toUtf8();
+    else
+        line += kRawResolution;
+    line += "\r\n";
+    return line;
 }
 
 CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const ModuleEntry &module,
@@ -143,11 +182,12 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
         QByteArray("\xEF\xBB\xBF") + (wide ? wideCsvHeader(positions, options.places) : csvHeader());
     bool cancelled = false;
     bool writeFailed = false;
+    CsvLineCache cache;
     // The wide form gathers a read (one time, one channel: the store gives them in that order).
     QList<StoredReading> read;
     const bool ok = store.forEach(q, [&](const StoredReading &r) {
         if (!wide) {
-            chunk += csvLine(r, module);
+            chunk += csvLine(r, module, cache);
         } else {
             if (!read.isEmpty() &&
                 (read.constFirst().timeMs != r.timeMs || read.constFirst().channel != r.channel)) {

@@ -18,9 +18,18 @@ namespace kx {
 // "2024-05-01T10:00:00.250+08:00": local time with its offset from UTC.
 QString localIsoTime(qint64 timeMs);
 
+// "原始读数", or for what is left of a minute "每分钟平均（20次，最低25.10，最高25.30）".
+QString resolutionText(const StoredReading &r);
 // The header line and one reading's line, each ending in CR LF.
 QByteArray csvHeader();
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module);
+// The same for the lines of one export: the texts of the last time and of the module are kept.
+struct CsvLineCache {
+    qint64 timeMs = 0;
+    QByteArray timeText;
+    QByteArray moduleText;
+};
+QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCache &cache);
 
 enum class CsvLayout {
     Long, // 时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QValueAxis>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace kx {
@@ -41,6 +42,7 @@ HistorySettings HistorySettings::read(const SetupSettings &setup, QStringList *p
 {
     HistorySettings s;
     s.keepDays = setup.whole(QStringLiteral("historyDays"), s.keepDays, 0, 100000, problems);
+    s.rawDays = setup.whole(QStringLiteral("historyRawDays"), s.rawDays, 0, 100000, problems);
     s.suspectJump = setup.number(QStringLiteral("suspectJump"), s.suspectJump, 0.01, 1000, problems);
     return s;
 }
@@ -50,16 +52,7 @@ HistoryController::HistoryController(Session &session, HistoryForm &form, QObjec
     , m_session(session)
     , m_form(form)
 {
-    HistoryForm &f = m_form;
     connect(&m_session, &Session::readingsShown, this, &HistoryController::record);
-    connect(f.cboHisModule, &QComboBox::currentIndexChanged, this, &HistoryController::moduleChosen);
-    connect(f.lstHisChannel, &QListWidget::itemSelectionChanged, this,
-            [this] { refreshPositions(chosenLatest()); });
-    connect(f.cboHisRange, &QComboBox::currentIndexChanged, this, &HistoryController::rangeChosen);
-    connect(f.cmdHisQuery, &QPushButton::clicked, this, &HistoryController::showTrend);
-    connect(f.cmdHisReset, &QPushButton::clicked, this, &HistoryController::showTrend);
-    connect(f.cmdHisExport, &QPushButton::clicked, this, &HistoryController::exportCsv);
-    connect(f.chtHisTrend, &TrendView::viewChanged, this, [this] { m_viewTimer.start(); });
     m_viewTimer.setSingleShot(true);
     m_viewTimer.setInterval(150);
     connect(&m_viewTimer, &QTimer::timeout, this, &HistoryController::showVisibleRange);
@@ -80,11 +73,29 @@ HistoryController::HistoryController(Session &session, HistoryForm &form, QObjec
     connect(&m_modulesTimer, &QTimer::timeout, this, &HistoryController::refreshModules);
     m_pruneTimer.setInterval(int(kDayMs / 1000) * 1000);
     connect(&m_pruneTimer, &QTimer::timeout, this, &HistoryController::pruneNow);
+    if (m_form.page)
+        attachPage();
+}
 
+void HistoryController::attachPage()
+{
+    HistoryForm &f = m_form;
+    if (!f.page || m_attached)
+        return;
+    m_attached = true;
+    connect(f.cboHisModule, &QComboBox::currentIndexChanged, this, &HistoryController::moduleChosen);
+    connect(f.lstHisChannel, &QListWidget::itemSelectionChanged, this,
+            [this] { refreshPositions(chosenLatest()); });
+    connect(f.cboHisRange, &QComboBox::currentIndexChanged, this, &HistoryController::rangeChosen);
+    connect(f.cmdHisQuery, &QPushButton::clicked, this, &HistoryController::showTrend);
+    connect(f.cmdHisReset, &QPushButton::clicked, this, &HistoryController::showTrend);
+    connect(f.cmdHisExport, &QPushButton::clicked, this, &HistoryController::exportCsv);
+    connect(f.chtHisTrend, &TrendView::viewChanged, this, [this] { m_viewTimer.start(); });
     rangeChosen(0);
-    for (QWidget *w : std::initializer_list<QWidget *>{f.cboHisModule, f.lstHisChannel, f.lstHisPosition,
-                                                       f.cmdHisQuery, f.cmdHisReset, f.cmdHisExport})
-        w->setEnabled(false);
+    enableQueries(m_queriesEnabled);
+    f.lblHisState->setText(m_stateText);
+    m_modules.clear();
+    refreshModules();
 }
 
 HistoryController::~HistoryController()
@@ -106,15 +117,46 @@ bool HistoryController::isRecording() const
 
 void HistoryController::setState(const QString &text)
 {
-    m_form.lblHisState->setText(text);
+    m_stateText = text;
+    if (m_attached)
+        m_form.lblHisState->setText(text);
+}
+
+void HistoryController::enableQueries(bool on)
+{
+    m_queriesEnabled = on;
+    if (!m_attached)
+        return;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_form.cboHisModule, m_form.lstHisChannel, m_form.lstHisPosition,
+                                          m_form.cmdHisQuery, m_form.cmdHisReset, m_form.cmdHisExport})
+        w->setEnabled(on);
 }
 
 void HistoryController::start(const HistorySettings &settings, QStringList *problems)
 {
     m_settings = settings;
     m_path = QDir(m_session.settingsDir).filePath(kHistoryFile);
-    QString why = HistoryStore::inspect(m_path);
-    if (why.isEmpty() && !m_reader.open(m_path))
+    int layout = 0;
+    QString why = HistoryStore::inspect(m_path, &layout);
+    if (layout > kHistoryLayout) {
+        // What a newer program wrote is shown as far as this one can read it, and never written.
+        if (!m_reader.openReadOnly(m_path)) {
+            why += QStringLiteral("；") + m_reader.error();
+        } else {
+            const QString text =
+                QStringLiteral("历史数据库“%1”%2，只读打开，本次运行不记录历史数据").arg(m_path, why);
+            if (problems)
+                problems->append(text);
+            setState(QStringLiteral("只读：历史数据库") + why);
+            enableQueries(true);
+            refreshModules();
+            return;
+        }
+    }
+    // A file of the old layout is converted by the writer before the page reads it.
+    m_readerPending = why.isEmpty() && layout == 1;
+    if (why.isEmpty() && !m_readerPending && !m_reader.open(m_path))
         why = m_reader.error();
     if (!why.isEmpty()) {
         m_reader.close();
@@ -129,6 +171,11 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
     connect(m_writer, &HistoryWriter::recorded, this,
             [this](quint32 ipv4, quint8 address, quint64) { onRecorded(ipv4, address); });
     connect(m_writer, &HistoryWriter::failed, this, &HistoryController::onWriterFailed);
+    connect(m_writer, &HistoryWriter::ready, this, &HistoryController::onWriterReady);
+    connect(m_writer, &HistoryWriter::converting, this, [this](int percent) {
+        if (m_readerPending)
+            setState(QStringLiteral("正在转换历史数据库的存储格式（%1%），完成前无法查询").arg(percent));
+    });
     connect(m_writer, &HistoryWriter::pruned, this, [this](qint64 rows) {
         if (rows > 0) {
             refreshModules();
@@ -136,11 +183,30 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
         }
     });
     m_writer->start();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_form.cboHisModule, m_form.lstHisChannel, m_form.lstHisPosition,
-                                          m_form.cmdHisQuery, m_form.cmdHisReset, m_form.cmdHisExport})
-        w->setEnabled(true);
-    if (m_settings.keepDays > 0) {
+    if (m_readerPending) {
+        setState(QStringLiteral("正在转换历史数据库的存储格式（0%），完成前无法查询"));
+        return;
+    }
+    enableQueries(true);
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0) {
+        pruneNow();
+        m_pruneTimer.start();
+    }
+    refreshModules();
+}
+
+void HistoryController::onWriterReady()
+{
+    if (!std::exchange(m_readerPending, false))
+        return;
+    if (!m_reader.open(m_path)) {
+        setState(QStringLiteral("历史数据不可用：") + m_reader.error());
+        return;
+    }
+    seedMemory();
+    setState(QStringLiteral("历史数据库已转换为新的存储格式"));
+    enableQueries(true);
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0) {
         pruneNow();
         m_pruneTimer.start();
     }
@@ -223,6 +289,8 @@ void HistoryController::record(const ReadingsEvent &event)
 
 void HistoryController::onRecorded(quint32 ipv4, quint8 address)
 {
+    if (!m_attached)
+        return;
     const bool known = std::any_of(m_modules.cbegin(), m_modules.cend(), [&](const ModuleEntry &m) {
         return m.ipv4 == ipv4 && m.address == address;
     });
@@ -256,13 +324,18 @@ void HistoryController::onWriterFailed(const QString &reason)
 
 void HistoryController::pruneNow()
 {
-    if (m_writer && m_settings.keepDays > 0)
-        m_writer->prune(now() - qint64(m_settings.keepDays) * kDayMs);
+    if (!m_writer)
+        return;
+    constexpr qint64 kAll = std::numeric_limits<qint64>::min();
+    const qint64 keep = m_settings.keepDays > 0 ? now() - qint64(m_settings.keepDays) * kDayMs : kAll;
+    const qint64 raw = m_settings.rawDays > 0 ? now() - qint64(m_settings.rawDays) * kDayMs : keep;
+    if (m_settings.keepDays > 0 || m_settings.rawDays > 0)
+        m_writer->prune(std::max(raw, keep), keep);
 }
 
 void HistoryController::refreshModules()
 {
-    if (!m_reader.isOpen())
+    if (!m_reader.isOpen() || !m_attached)
         return;
     QComboBox *box = m_form.cboHisModule;
     const auto current = chosenModule();
@@ -290,6 +363,8 @@ void HistoryController::refreshModules()
 
 std::optional<ModuleEntry> HistoryController::chosenModule() const
 {
+    if (!m_attached)
+        return std::nullopt;
     const int k = m_form.cboHisModule->currentIndex();
     if (k < 0 || k >= m_modules.size())
         return std::nullopt;
@@ -304,6 +379,8 @@ QList<StoredReading> HistoryController::chosenLatest()
 
 void HistoryController::moduleChosen()
 {
+    if (!m_attached)
+        return;
     const QList<StoredReading> latest = chosenLatest();
     refreshChannels(latest);
     m_form.mapModel->setReadings(latest);
@@ -377,16 +454,22 @@ bool listsExactly(const QListWidget *list, const std::set<int> &values)
 
 QList<int> HistoryController::chosenChannels() const
 {
+    if (!m_attached)
+        return {};
     return selectedValues(m_form.lstHisChannel);
 }
 
 QList<int> HistoryController::chosenPositions() const
 {
+    if (!m_attached)
+        return {};
     return selectedValues(m_form.lstHisPosition);
 }
 
 void HistoryController::rangeChosen(int index)
 {
+    if (!m_attached)
+        return;
     const bool custom = index == 3;
     m_form.dtpHisFrom->setEnabled(custom);
     m_form.dtpHisTo->setEnabled(custom);
@@ -400,7 +483,7 @@ void HistoryController::rangeChosen(int index)
 std::pair<qint64, qint64> HistoryController::chosenRange() const
 {
     const qint64 end = now() + 1;
-    switch (m_form.cboHisRange->currentIndex()) {
+    switch (m_attached ? m_form.cboHisRange->currentIndex() : 0) {
     case 0:
         return {end - kHourMs, end};
     case 1:
@@ -418,6 +501,8 @@ std::pair<qint64, qint64> HistoryController::chosenRange() const
 
 void HistoryController::showTrend()
 {
+    if (!m_attached)
+        return;
     if (m_form.cboHisRange->currentIndex() != 3)
         rangeChosen(m_form.cboHisRange->currentIndex());
     const auto [from, to] = chosenRange();
@@ -426,6 +511,8 @@ void HistoryController::showTrend()
 
 void HistoryController::showVisibleRange()
 {
+    if (!m_attached)
+        return;
     const QDateTimeAxis *axis = m_form.chtHisTrend->timeAxis();
     const qint64 from = axis->min().toMSecsSinceEpoch();
     const qint64 to = axis->max().toMSecsSinceEpoch();
@@ -460,11 +547,14 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     double low = 0, high = 0;
     bool any = false;
     QList<QPointF> suspectPoints;
+    qint64 minuteUntil = 0;
     for (int c : channels) {
         for (int p : positions) {
             if (lines == kMaxLines)
                 break;
-            const QList<TrendPoint> trend = m_reader.trend(module->id, c, p, fromMs, toMs, columns);
+            TrendInfo info;
+            const QList<TrendPoint> trend = m_reader.trend(module->id, c, p, fromMs, toMs, columns, &info);
+            minuteUntil = std::max(minuteUntil, info.minuteUntilMs);
             QList<QPointF> pts;
             pts.reserve(trend.size());
             for (const TrendPoint &t : trend) {
@@ -521,12 +611,18 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     QString state = QStringLiteral("%1条曲线，%2个点，用时%3毫秒").arg(lines).arg(points).arg(ms);
     if (chosen > lines)
         state += QStringLiteral("；图中只画前%1条").arg(kMaxLines);
+    if (minuteUntil > fromMs)
+        state += QStringLiteral("；%1之前只保留每分钟的最低、最高和平均温度")
+                     .arg(QDateTime::fromMSecsSinceEpoch(std::min(minuteUntil, toMs))
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setState(state);
     emit trendShown(lines, points, ms);
 }
 
 void HistoryController::showMap()
 {
+    if (!m_attached)
+        return;
     const QList<StoredReading> latest = chosenLatest();
     m_form.mapModel->setReadings(latest);
     // A channel or position heard for the first time joins the lists; one pruned away leaves them.

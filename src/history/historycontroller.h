@@ -25,8 +25,9 @@ class SetupSettings;
 
 struct HistorySettings {
     int keepDays = 365; // 0 keeps everything
+    int rawDays = 30;   // every reading as it came; after that its minute; 0: as long as keepDays
     double suspectJump = kDefaultSuspectJump;
-    // Reads "historyDays" and "suspectJump"; a bad value is reported in *problems.
+    // Reads "historyDays", "historyRawDays" and "suspectJump"; a bad value is reported in *problems.
     static HistorySettings read(const SetupSettings &setup, QStringList *problems);
 };
 
@@ -46,6 +47,8 @@ public:
     // without history and leaves the file alone.
     void start(const HistorySettings &settings, QStringList *problems);
     bool isRecording() const;
+    // Connects the page's controls once it is built (on its first show); recording runs before.
+    void attachPage();
     QString databasePath() const { return m_path; }
     const HistorySettings &settings() const { return m_settings; }
     HistoryWriter *writer() const { return m_writer; }
@@ -88,6 +91,9 @@ private:
     void rangeChosen(int index);
     void onRecorded(quint32 ipv4, quint8 address);
     void onWriterFailed(const QString &reason);
+    // The file is in the current layout: the page can read it.
+    void onWriterReady();
+    void enableQueries(bool on);
     void setState(const QString &text);
     void seedMemory();
     static quint64 sensorKey(quint32 ipv4, quint8 address, int channel, int position);
@@ -100,6 +106,10 @@ private:
     HistoryWriter *m_writer = nullptr;
     std::function<qint64()> m_clock;
     bool m_failureShown = false;
+    bool m_readerPending = false; // the reader opens once the writer has converted the file
+    bool m_attached = false;      // the page is built and connected
+    bool m_queriesEnabled = false;
+    QString m_stateText;
     quint64 m_refusedShown = 0;
 
     std::unordered_map<quint64, SensorMemory> m_memory;

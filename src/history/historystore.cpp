@@ -9,30 +9,25 @@
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <set>
 
 namespace kx {
 
 namespace {
 
-// Raised when the tables change; a file written by a newer program is left alone.
-constexpr int kSchemaVersion = 1;
+// Raised when the tables change; a file written by a newer program is only read.
+constexpr int kSchemaVersion = kHistoryLayout;
 // A chart slice this long or longer reads the per-minute extremes instead of every reading.
 constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kHourMs = 60 * kMinuteMs;
 
 QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("kx_history_%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-// Placeholders for a list of bound values: "?,?,?".
-QString placeholders(qsizetype n)
-{
-    QString s;
-    for (qsizetype k = 0; k < n; ++k)
-        s += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return s;
 }
 
 Reading::State stateOf(int v)
@@ -85,30 +80,326 @@ int suspicionCode(Suspicion s)
     return 0;
 }
 
+// Little-endian fields of the packed rows.
+void put16(QByteArray &b, int v)
+{
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+}
+void put32(QByteArray &b, qint64 v)
+{
+    put16(b, int(v & 0xffff));
+    put16(b, int((v >> 16) & 0xffff));
+}
+void put64(QByteArray &b, qint64 v)
+{
+    put32(b, v & 0xffffffff);
+    put32(b, (v >> 32) & 0xffffffff);
+}
+int get16(const char *p)
+{
+    return quint8(p[0]) | quint8(p[1]) << 8;
+}
+qint64 get32(const char *p)
+{
+    return qint64(get16(p)) | qint64(get16(p + 2)) << 16;
+}
+qint64 get64(const char *p)
+{
+    return get32(p) | get32(p + 4) << 32;
+}
+
+// A temperature as two bytes the way a module sends it: 0 to 40000, and -25535 to -1 as
+// 40001 to 65535. Every value a reading word gives fits.
+constexpr int kWordMin = -25535;
+constexpr int kWordMax = 40000;
+bool fitsWord(int h)
+{
+    return h >= kWordMin && h <= kWordMax;
+}
+int wordOf(int h)
+{
+    h = std::clamp(h, kWordMin, kWordMax);
+    return h < 0 ? h + 65536 : h;
+}
+int fromWord(int w)
+{
+    return w > kWordMax ? w - 65536 : w;
+}
+
+// The packed readings of one reply:
+//   u8 0x10 | 1 when the positions are listed (not 1 to n), u16 n, u16 e,
+//   [n x u16 positions], n x u16 temperature words,
+//   e x (u16 index, u8 code) for the readings that are not a plain temperature: bits 0-1 the
+//   state (1 "未接", 2 "未识"), bits 2-3 the suspicion (1 power-on value, 2 jump), bit 4 a value
+//   beyond what a word holds, which follows as i32 after the list, in its order.
+constexpr int kReplyHeader = 5;
+QByteArray packReply(const std::vector<RecordedReading> &readings)
+{
+    const int n = int(readings.size());
+    bool dense = true;
+    for (int k = 0; k < n; ++k)
+        dense = dense && readings[size_t(k)].position == k + 1;
+    QByteArray b;
+    b.reserve(kReplyHeader + n * (dense ? 2 : 4) + 8);
+    b.append(char(dense ? 0x10 : 0x11));
+    put16(b, n);
+    put16(b, 0);
+    if (!dense)
+        for (const RecordedReading &r : readings)
+            put16(b, r.position);
+    for (const RecordedReading &r : readings)
+        put16(b, r.state == Reading::State::Temperature ? wordOf(r.hundredths) : 0);
+    int e = 0;
+    std::vector<int> wide;
+    for (int k = 0; k < n; ++k) {
+        const RecordedReading &r = readings[size_t(k)];
+        const bool temperature = r.state == Reading::State::Temperature;
+        const bool big = temperature && !fitsWord(r.hundredths);
+        if (temperature && !big && r.suspect == Suspicion::None)
+            continue;
+        put16(b, k);
+        b.append(char(stateCode(r.state) | suspicionCode(r.suspect) << 2 | (big ? 0x10 : 0)));
+        if (big)
+            wide.push_back(r.hundredths);
+        ++e;
+    }
+    for (int v : wide)
+        put32(b, v);
+    b[3] = char(e & 0xff);
+    b[4] = char(e >> 8);
+    return b;
+}
+
+// The readings of a packed reply, position 1 first as they came; empty for bytes that are not one.
+std::vector<RecordedReading> unpackReply(const QByteArray &b)
+{
+    std::vector<RecordedReading> out;
+    if (b.size() < kReplyHeader || (quint8(b[0]) & 0xf0) != 0x10)
+        return out;
+    const char *p = b.constData();
+    const bool listed = p[0] & 1;
+    const int n = get16(p + 1), e = get16(p + 3);
+    qsizetype need = kReplyHeader + qsizetype(n) * (listed ? 4 : 2) + qsizetype(e) * 3;
+    if (b.size() < need)
+        return out;
+    out.resize(size_t(n));
+    const char *pos = p + kReplyHeader;
+    const char *words = pos + (listed ? 2 * n : 0);
+    for (int k = 0; k < n; ++k) {
+        RecordedReading &r = out[size_t(k)];
+        r.position = listed ? get16(pos + 2 * k) : k + 1;
+        r.hundredths = fromWord(get16(words + 2 * k));
+    }
+    const char *ex = words + 2 * n;
+    const char *wide = ex + 3 * e;
+    for (int j = 0; j < e; ++j) {
+        const int k = get16(ex + 3 * j);
+        const int code = quint8(ex[3 * j + 2]);
+        if (k >= n)
+            continue;
+        RecordedReading &r = out[size_t(k)];
+        r.state = stateOf(code & 3);
+        r.suspect = suspicionOf(code >> 2 & 3);
+        if (r.state != Reading::State::Temperature)
+            r.hundredths = 0;
+        if (code & 0x10) {
+            if (wide + 4 > b.constData() + b.size())
+                break;
+            r.hundredths = int(qint32(get32(wide)));
+            wide += 4;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The lowest and highest temperature of every sensor of a channel in one minute, with their
+// times, for a chart of days and weeks while the raw replies are kept:
+//   u8 1, u16 m, then for positions 1 to m: u16 low word, u16 high word, u16 low ms into the
+//   minute, u16 high ms (0xFFFF: no temperature that minute). Three rows of 160 fit a page.
+struct HistoryStore::MinuteRow {
+    static constexpr int kEntry = 8;
+    static constexpr int kNone = 0xffff;
+    struct Entry {
+        int count = 0; // 0 or 1: whether the minute had a temperature
+        int lo = 0, hi = 0, loOff = 0, hiOff = 0;
+    };
+    qint64 module = 0;
+    int channel = 0;
+    qint64 minute = 0;
+    std::vector<Entry> entries;
+    bool dirty = false;
+
+    void add(int position, int hundredths, int offMs)
+    {
+        if (position < 1 || position > 0xffff)
+            return;
+        if (entries.size() < size_t(position))
+            entries.resize(size_t(position));
+        Entry &e = entries[size_t(position - 1)];
+        const int v = fromWord(wordOf(hundredths));
+        if (e.count == 0) {
+            e = {1, v, v, offMs, offMs};
+        } else {
+            if (v < e.lo || (v == e.lo && offMs < e.loOff)) {
+                e.lo = v;
+                e.loOff = offMs;
+            }
+            if (v > e.hi || (v == e.hi && offMs < e.hiOff)) {
+                e.hi = v;
+                e.hiOff = offMs;
+            }
+        }
+        dirty = true;
+    }
+    QByteArray pack() const
+    {
+        QByteArray b;
+        b.reserve(3 + qsizetype(entries.size()) * kEntry);
+        b.append(char(1));
+        put16(b, int(entries.size()));
+        for (const Entry &e : entries) {
+            put16(b, wordOf(e.lo));
+            put16(b, wordOf(e.hi));
+            put16(b, e.count ? e.loOff : kNone);
+            put16(b, e.count ? e.hiOff : kNone);
+        }
+        return b;
+    }
+    static Entry entryAt(const char *p)
+    {
+        const int loOff = get16(p + 4);
+        return {loOff == kNone ? 0 : 1, fromWord(get16(p)), fromWord(get16(p + 2)), loOff, get16(p + 6)};
+    }
+    void unpack(const QByteArray &b)
+    {
+        entries.clear();
+        if (b.size() < 3 || b[0] != 1)
+            return;
+        const int m = std::min<qsizetype>(get16(b.constData() + 1), (b.size() - 3) / kEntry);
+        entries.resize(size_t(m));
+        for (int k = 0; k < m; ++k)
+            entries[size_t(k)] = entryAt(b.constData() + 3 + k * kEntry);
+    }
+};
+
+// The newest reading of every sensor of a channel: u16 position, i64 time, u8 code (as in a
+// reply), i32 value; by position.
+struct HistoryStore::LatestRow {
+    static constexpr int kEntry = 15;
+    struct Entry {
+        int position = 0;
+        qint64 timeMs = 0;
+        Reading::State state = Reading::State::Temperature;
+        int hundredths = 0;
+        Suspicion suspect = Suspicion::None;
+    };
+    std::map<int, Entry> entries;
+    bool dirty = false;
+    qint64 newest() const
+    {
+        qint64 t = std::numeric_limits<qint64>::min();
+        for (const auto &[p, e] : entries)
+            t = std::max(t, e.timeMs);
+        return t;
+    }
+    QByteArray pack() const
+    {
+        QByteArray b;
+        b.reserve(qsizetype(entries.size()) * kEntry);
+        for (const auto &[p, e] : entries) {
+            put16(b, p);
+            put64(b, e.timeMs);
+            b.append(char(stateCode(e.state) | suspicionCode(e.suspect) << 2));
+            put32(b, e.hundredths);
+        }
+        return b;
+    }
+    void unpack(const QByteArray &b)
+    {
+        entries.clear();
+        for (qsizetype k = 0; k + kEntry <= b.size(); k += kEntry) {
+            const char *p = b.constData() + k;
+            Entry e;
+            e.position = get16(p);
+            e.timeMs = get64(p + 2);
+            e.state = stateOf(quint8(p[10]) & 3);
+            e.suspect = suspicionOf(quint8(p[10]) >> 2 & 3);
+            e.hundredths = int(qint32(get32(p + 11)));
+            entries[e.position] = e;
+        }
+    }
+};
+
+namespace {
+
+// What an hour of a channel keeps once its raw replies are gone: for positions 1 to m, for each
+// of the 60 minutes, u8 count (0: none), u16 mean word, u16 low word, u16 high word.
+//   u8 1, u16 m, then the entries by position, then minute.
+constexpr int kHourEntry = 7;
+constexpr int kHourPosition = 60 * kHourEntry;
+struct HourEntry {
+    int count = 0, mean = 0, lo = 0, hi = 0;
+};
+HourEntry hourEntryAt(const char *p)
+{
+    return {quint8(p[0]), fromWord(get16(p + 1)), fromWord(get16(p + 3)), fromWord(get16(p + 5))};
+}
+
+// One rowid for a channel's minute or hour, so that the rows lie by module, channel and time
+// without an index: 23 bits of module id, 8 of channel, 32 of minute or hour.
+qint64 tierKey(qint64 module, int channel, qint64 slot)
+{
+    return module << 40 | qint64(channel & 0xff) << 32 | (std::clamp<qint64>(slot, 0, 0xffffffffLL));
+}
+
+int roundedMean(qint64 sum, int count)
+{
+    if (count <= 0)
+        return 0;
+    const qint64 twice = 2 * sum + (sum >= 0 ? count : -count);
+    return int(twice / (2 * count));
+}
+
 const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS module ("
     " id INTEGER PRIMARY KEY, ipv4 INTEGER NOT NULL, address INTEGER NOT NULL, last_ms INTEGER NOT NULL,"
     " UNIQUE (ipv4, address))",
-    // state: 0 a temperature, 1 "未接", 2 "未识"; hundredths only for a temperature.
-    // suspect: 0 none, 1 the power-on value 85.00, 2 a jump.
-    "CREATE TABLE IF NOT EXISTS reading ("
+    // One row per reply: n readings packed in data (see packReply).
+    "CREATE TABLE IF NOT EXISTS reply ("
+    " module INTEGER NOT NULL, channel INTEGER NOT NULL, time_ms INTEGER NOT NULL, n INTEGER NOT NULL,"
+    " data BLOB NOT NULL, PRIMARY KEY (module, channel, time_ms)) WITHOUT ROWID",
+    // The suspect readings again, so that a chart finds them without unpacking every reply.
+    // suspect: 1 the power-on value 85.00, 2 a jump.
+    "CREATE TABLE IF NOT EXISTS suspect ("
     " module INTEGER NOT NULL, channel INTEGER NOT NULL, position INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
-    " state INTEGER NOT NULL, hundredths INTEGER, suspect INTEGER NOT NULL,"
+    " hundredths INTEGER NOT NULL, suspect INTEGER NOT NULL,"
     " PRIMARY KEY (module, channel, position, time_ms)) WITHOUT ROWID",
-    "CREATE INDEX IF NOT EXISTS reading_suspect ON reading (module, channel, position, time_ms)"
-    " WHERE suspect <> 0",
-    // The lowest and highest temperature of a sensor in each minute, with their times: a chart
-    // of weeks reads these instead of every reading.
-    "CREATE TABLE IF NOT EXISTS minute ("
-    " module INTEGER NOT NULL, channel INTEGER NOT NULL, position INTEGER NOT NULL, minute INTEGER NOT NULL,"
-    " lo INTEGER NOT NULL, lo_ms INTEGER NOT NULL, hi INTEGER NOT NULL, hi_ms INTEGER NOT NULL,"
-    " PRIMARY KEY (module, channel, position, minute)) WITHOUT ROWID",
-    // The newest reading of every sensor, for the map and for the sensors a prune visits.
-    "CREATE TABLE IF NOT EXISTS latest ("
-    " module INTEGER NOT NULL, channel INTEGER NOT NULL, position INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
-    " state INTEGER NOT NULL, hundredths INTEGER, suspect INTEGER NOT NULL,"
-    " PRIMARY KEY (module, channel, position)) WITHOUT ROWID",
+    // id: tierKey(module, channel, minute); data: MinuteRow.
+    "CREATE TABLE IF NOT EXISTS channel_minute (id INTEGER PRIMARY KEY, data BLOB NOT NULL)",
+    // id: tierKey(module, channel, hour); data: the hour's minutes (kHourEntry).
+    "CREATE TABLE IF NOT EXISTS channel_hour (id INTEGER PRIMARY KEY, data BLOB NOT NULL)",
+    // The newest reading of every sensor of a channel (LatestRow), for the map and the list of
+    // modules. id: tierKey(module, channel, 0). A table with a rowid keeps the row of a few
+    // kilobytes in its page; one without would spill it into overflow pages on every reply.
+    "CREATE TABLE IF NOT EXISTS channel_latest ("
+    " id INTEGER PRIMARY KEY, module INTEGER NOT NULL, channel INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
+    " data BLOB NOT NULL)",
 };
+
+StoredReading storedFrom(qint64 timeMs, int channel, const RecordedReading &r)
+{
+    StoredReading s;
+    s.timeMs = timeMs;
+    s.channel = channel;
+    s.position = r.position;
+    s.state = r.state;
+    s.hundredths = r.hundredths;
+    s.suspect = r.suspect;
+    return s;
+}
 
 StoredReading storedFrom(const QSqlQuery &q, int first)
 {
@@ -232,8 +523,19 @@ bool HistoryStore::exec(const QString &sql)
     return true;
 }
 
-QString HistoryStore::inspect(const QString &path)
+bool HistoryStore::rollback()
 {
+    const QString e = m_error;
+    exec(QStringLiteral("ROLLBACK"));
+    m_error = e;
+    dropCaches();
+    return false;
+}
+
+QString HistoryStore::inspect(const QString &path, int *layout)
+{
+    if (layout)
+        *layout = 0;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
@@ -269,8 +571,12 @@ QString HistoryStore::inspect(const QString &path)
                 reason = databaseFailureText(q.lastError());
             } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
                 reason = databaseFailureText(q.lastError());
-            } else if (q.value(0).toInt() > kSchemaVersion) {
-                reason = QStringLiteral("由更新版本的程序写入（版本%1）").arg(q.value(0).toInt());
+            } else {
+                const int v = q.value(0).toInt();
+                if (layout)
+                    *layout = v;
+                if (v > kSchemaVersion)
+                    reason = QStringLiteral("由更新版本的程序写入（版本%1）").arg(v);
             }
             q.finish();
             db.close();
@@ -285,6 +591,7 @@ bool HistoryStore::open(const QString &path)
     close();
     m_path = path;
     m_error.clear();
+    m_readOnly = false;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         m_error = QStringLiteral("缺少SQLite数据库驱动");
         return false;
@@ -323,31 +630,60 @@ bool HistoryStore::open(const QString &path)
     return true;
 }
 
+bool HistoryStore::openReadOnly(const QString &path)
+{
+    close();
+    m_path = path;
+    m_error.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            fail(db.lastError());
+            close();
+            return false;
+        }
+    }
+    m_open = true;
+    m_readOnly = true;
+    return true;
+}
+
 bool HistoryStore::createSchema()
 {
     // IMMEDIATE takes the write lock at once, so a file that cannot be written says so here.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
     for (const char *sql : kSchema) {
-        if (!exec(QString::fromLatin1(sql))) {
-            const QString e = m_error;
-            exec(QStringLiteral("ROLLBACK"));
-            m_error = e;
-            return false;
-        }
+        if (!exec(QString::fromLatin1(sql)))
+            return rollback();
     }
-    if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)) ||
-        !exec(QStringLiteral("COMMIT"))) {
-        const QString e = m_error;
-        exec(QStringLiteral("ROLLBACK"));
-        m_error = e;
-        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // Layout 1 kept one row per reading in table "reading"; while it is there the file is being
+    // converted and keeps its old number, so that an interrupted conversion goes on.
+    if (!q.exec(
+            QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'reading'")) ||
+        !q.next()) {
+        fail(q.lastError());
+        return rollback();
     }
+    m_converting = q.value(0).toInt() > 0;
+    q = QSqlQuery();
+    if (!m_converting && !exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)))
+        return rollback();
+    if (!exec(QStringLiteral("COMMIT")))
+        return rollback();
+    if (m_converting)
+        m_conv = Conversion();
     return true;
 }
 
 qint64 HistoryStore::moduleId(quint32 ipv4, quint8 address, qint64 timeMs)
 {
+    const auto key = std::make_pair(ipv4, address);
+    if (auto it = m_moduleIds.find(key); it != m_moduleIds.end())
+        return it->second;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(
         QStringLiteral("INSERT INTO module (ipv4, address, last_ms) VALUES (?, ?, ?)"
@@ -360,190 +696,721 @@ qint64 HistoryStore::moduleId(quint32 ipv4, quint8 address, qint64 timeMs)
         fail(q.lastError());
         return 0;
     }
-    return q.value(0).toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    m_moduleIds[key] = id;
+    return id;
+}
+
+void HistoryStore::dropCaches()
+{
+    m_minutes.clear();
+    m_latest.clear();
+    m_moduleIds.clear();
+}
+
+HistoryStore::MinuteRow *HistoryStore::minuteRow(qint64 module, int channel, qint64 minute)
+{
+    const qint64 key = tierKey(module, channel, minute);
+    auto it = m_minutes.find(key);
+    if (it != m_minutes.end())
+        return it->second.get();
+    auto row = std::make_unique<MinuteRow>();
+    row->module = module;
+    row->channel = channel;
+    row->minute = minute;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT data FROM channel_minute WHERE id = ?"));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        fail(q.lastError());
+        return nullptr;
+    }
+    if (q.next())
+        row->unpack(q.value(0).toByteArray());
+    return m_minutes.emplace(key, std::move(row)).first->second.get();
+}
+
+HistoryStore::LatestRow *HistoryStore::latestRow(qint64 module, int channel)
+{
+    const Channel key{module, channel};
+    auto it = m_latest.find(key);
+    if (it != m_latest.end())
+        return it->second.get();
+    auto row = std::make_unique<LatestRow>();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT data FROM channel_latest WHERE module = ? AND channel = ?"));
+    q.addBindValue(module);
+    q.addBindValue(channel);
+    if (!q.exec()) {
+        fail(q.lastError());
+        return nullptr;
+    }
+    if (q.next())
+        row->unpack(q.value(0).toByteArray());
+    return m_latest.emplace(key, std::move(row)).first->second.get();
+}
+
+bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
+{
+    if (r.readings.empty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO reply (module, channel, time_ms, n, data) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(module);
+    q.addBindValue(r.channel);
+    q.addBindValue(r.timeMs);
+    q.addBindValue(int(r.readings.size()));
+    q.addBindValue(packReply(r.readings));
+    if (!q.exec())
+        return fail(q.lastError());
+    MinuteRow *minute = nullptr;
+    LatestRow *latest = latestRow(module, r.channel);
+    if (!latest)
+        return false;
+    const qint64 m = r.timeMs >= 0 ? r.timeMs / kMinuteMs : (r.timeMs - kMinuteMs + 1) / kMinuteMs;
+    const int off = int(r.timeMs - m * kMinuteMs);
+    for (const RecordedReading &x : r.readings) {
+        LatestRow::Entry &e = latest->entries[x.position];
+        if (e.position == 0 || e.timeMs <= r.timeMs) {
+            e = {x.position, r.timeMs, x.state, x.state == Reading::State::Temperature ? x.hundredths : 0,
+                 x.suspect};
+            latest->dirty = true;
+        }
+        if (x.state != Reading::State::Temperature)
+            continue;
+        if (!minute && !(minute = minuteRow(module, r.channel, m)))
+            return false;
+        minute->add(x.position, x.hundredths, off);
+        if (x.suspect != Suspicion::None) {
+            QSqlQuery s(db);
+            s.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO suspect"
+                " (module, channel, position, time_ms, hundredths, suspect) VALUES (?, ?, ?, ?, ?, ?)"));
+            for (const QVariant &v :
+                 {QVariant(module), QVariant(r.channel), QVariant(x.position), QVariant(r.timeMs),
+                  QVariant(x.hundredths), QVariant(suspicionCode(x.suspect))})
+                s.addBindValue(v);
+            if (!s.exec())
+                return fail(s.lastError());
+        }
+    }
+    return true;
+}
+
+bool HistoryStore::flushCaches()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO channel_minute (id, data) VALUES (?, ?)"));
+    // The newest minute of each channel stays in memory for the replies still to come.
+    std::map<Channel, qint64> newest;
+    for (auto &[key, row] : m_minutes) {
+        auto [it, added] = newest.try_emplace(Channel{row->module, row->channel}, row->minute);
+        if (!added)
+            it->second = std::max(it->second, row->minute);
+        if (!row->dirty)
+            continue;
+        q.bindValue(0, key);
+        q.bindValue(1, row->pack());
+        if (!q.exec())
+            return fail(q.lastError());
+        row->dirty = false;
+    }
+    for (auto it = m_minutes.begin(); it != m_minutes.end();) {
+        if (newest[Channel{it->second->module, it->second->channel}] != it->second->minute)
+            it = m_minutes.erase(it);
+        else
+            ++it;
+    }
+    QSqlQuery l(db);
+    l.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO channel_latest (id, module, channel, time_ms, data) VALUES (?, ?, ?, ?, ?)"));
+    for (auto &[key, row] : m_latest) {
+        if (!row->dirty)
+            continue;
+        l.bindValue(0, tierKey(key.module, key.channel, 0));
+        l.bindValue(1, key.module);
+        l.bindValue(2, key.channel);
+        l.bindValue(3, row->newest());
+        l.bindValue(4, row->pack());
+        if (!l.exec())
+            return fail(l.lastError());
+        row->dirty = false;
+    }
+    return true;
 }
 
 bool HistoryStore::record(std::span<const ReplyRecord> replies)
 {
-    if (!m_open) {
+    if (!m_open || m_readOnly) {
         m_error = QStringLiteral("数据库未打开");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
-    auto rollback = [this] {
-        const QString e = m_error;
-        exec(QStringLiteral("ROLLBACK"));
-        m_error = e;
-        return false;
-    };
-
-    // The newest time of each module in the batch: one upsert per module, not per reply.
-    std::map<std::pair<quint32, quint8>, qint64> newest;
     for (const ReplyRecord &r : replies) {
-        auto [it, added] = newest.try_emplace({r.ipv4, r.address}, r.timeMs);
-        if (!added)
-            it->second = std::max(it->second, r.timeMs);
-    }
-    std::map<std::pair<quint32, quint8>, qint64> ids;
-    for (const auto &[key, timeMs] : newest) {
-        const qint64 id = moduleId(key.first, key.second, timeMs);
-        if (id == 0)
+        const qint64 id = moduleId(r.ipv4, r.address, r.timeMs);
+        if (id == 0 || !writeReply(id, r))
             return rollback();
-        ids[key] = id;
     }
-
-    QSqlQuery reading(db);
-    QSqlQuery latest(db);
-    QSqlQuery minute(db);
-    reading.prepare(QStringLiteral("INSERT OR REPLACE INTO reading"
-                                   " (module, channel, position, time_ms, state, hundredths, suspect)"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    latest.prepare(
-        QStringLiteral("INSERT INTO latest (module, channel, position, time_ms, state, hundredths, suspect)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?)"
-                       " ON CONFLICT DO UPDATE SET time_ms = excluded.time_ms, state = excluded.state,"
-                       " hundredths = excluded.hundredths, suspect = excluded.suspect"
-                       " WHERE excluded.time_ms >= latest.time_ms"));
-    // The right-hand sides all see the row as it was before the update.
-    minute.prepare(
-        QStringLiteral("INSERT INTO minute (module, channel, position, minute, lo, lo_ms, hi, hi_ms)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
-                       " ON CONFLICT DO UPDATE SET"
-                       " lo_ms = CASE WHEN excluded.lo < lo THEN excluded.lo_ms ELSE lo_ms END,"
-                       " lo = min(lo, excluded.lo),"
-                       " hi_ms = CASE WHEN excluded.hi > hi THEN excluded.hi_ms ELSE hi_ms END,"
-                       " hi = max(hi, excluded.hi)"));
-    for (const ReplyRecord &r : replies) {
-        const qint64 id = ids[{r.ipv4, r.address}];
-        for (const RecordedReading &x : r.readings) {
-            const bool temperature = x.state == Reading::State::Temperature;
-            const QVariant h = temperature ? QVariant(x.hundredths) : QVariant(QMetaType(QMetaType::Int));
-            for (QSqlQuery *q : {&reading, &latest}) {
-                q->bindValue(0, id);
-                q->bindValue(1, r.channel);
-                q->bindValue(2, x.position);
-                q->bindValue(3, r.timeMs);
-                q->bindValue(4, stateCode(x.state));
-                q->bindValue(5, h);
-                q->bindValue(6, suspicionCode(x.suspect));
-                if (!q->exec()) {
-                    fail(q->lastError());
-                    return rollback();
-                }
-            }
-            if (!temperature)
-                continue;
-            minute.bindValue(0, id);
-            minute.bindValue(1, r.channel);
-            minute.bindValue(2, x.position);
-            minute.bindValue(3, r.timeMs / kMinuteMs);
-            minute.bindValue(4, x.hundredths);
-            minute.bindValue(5, r.timeMs);
-            minute.bindValue(6, x.hundredths);
-            minute.bindValue(7, r.timeMs);
-            if (!minute.exec()) {
-                fail(minute.lastError());
-                return rollback();
-            }
-        }
-    }
-    if (!exec(QStringLiteral("COMMIT")))
+    if (!flushCaches() || !exec(QStringLiteral("COMMIT")))
         return rollback();
-    return true;
-}
-
-bool HistoryStore::finishSensor(const Sensor &s, qint64 cutoffMs)
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "DELETE FROM minute WHERE module = ? AND channel = ? AND position = ? AND minute < ?"));
-    q.addBindValue(s.module);
-    q.addBindValue(s.channel);
-    q.addBindValue(s.position);
-    // Whole minutes before the cutoff; the minute it falls in keeps its extremes.
-    q.addBindValue(cutoffMs / kMinuteMs);
-    if (!q.exec())
-        return fail(q.lastError());
-    q.prepare(QStringLiteral(
-        "DELETE FROM latest WHERE module = ? AND channel = ? AND position = ? AND time_ms < ?"));
-    q.addBindValue(s.module);
-    q.addBindValue(s.channel);
-    q.addBindValue(s.position);
-    q.addBindValue(cutoffMs);
-    if (!q.exec())
-        return fail(q.lastError());
     return true;
 }
 
 int HistoryStore::pruneStep(qint64 cutoffMs, int batch)
 {
-    if (!m_open) {
+    return pruneStep(cutoffMs, cutoffMs, batch);
+}
+
+int HistoryStore::ageHour(const Channel &c, qint64 hour)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    const qint64 key = tierKey(c.module, c.channel, hour);
+    int m = 0;
+    std::vector<HourEntry> entries; // [position][minute]
+    q.prepare(QStringLiteral("SELECT data FROM channel_hour WHERE id = ?"));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        fail(q.lastError());
+        return -1;
+    }
+    if (q.next()) {
+        const QByteArray b = q.value(0).toByteArray();
+        if (b.size() >= 3 && b[0] == 1) {
+            m = int(std::min<qsizetype>(get16(b.constData() + 1), (b.size() - 3) / kHourPosition));
+            entries.resize(size_t(m) * 60);
+            for (int k = 0; k < m * 60; ++k)
+                entries[size_t(k)] = hourEntryAt(b.constData() + 3 + k * kHourEntry);
+        }
+    }
+    // The hour's raw replies: count, sum and extremes of every position and minute.
+    struct Acc {
+        int count = 0;
+        qint64 sum = 0;
+        int lo = 0, hi = 0;
+    };
+    std::vector<Acc> acc; // [position][minute]
+    q.prepare(QStringLiteral(
+        "SELECT time_ms, data FROM reply WHERE module = ? AND channel = ? AND time_ms >= ? AND "
+        "time_ms < ?"));
+    for (const QVariant &v :
+         {QVariant(c.module), QVariant(c.channel), QVariant(hour * kHourMs), QVariant((hour + 1) * kHourMs)})
+        q.addBindValue(v);
+    if (!q.exec()) {
+        fail(q.lastError());
+        return -1;
+    }
+    int removed = 0;
+    while (q.next()) {
+        const int minute = int((q.value(0).toLongLong() - hour * kHourMs) / kMinuteMs);
+        const std::vector<RecordedReading> readings = unpackReply(q.value(1).toByteArray());
+        removed += int(readings.size());
+        for (const RecordedReading &r : readings) {
+            if (r.state != Reading::State::Temperature || r.position < 1 || r.position > 0xffff ||
+                minute < 0 || minute >= 60)
+                continue;
+            if (acc.size() < size_t(r.position) * 60)
+                acc.resize(size_t(r.position) * 60);
+            Acc &x = acc[size_t(r.position - 1) * 60 + size_t(minute)];
+            const int v = fromWord(wordOf(r.hundredths));
+            x.lo = x.count ? std::min(x.lo, v) : v;
+            x.hi = x.count ? std::max(x.hi, v) : v;
+            ++x.count;
+            x.sum += v;
+        }
+    }
+    if (acc.size() > entries.size()) {
+        entries.resize(acc.size());
+        m = int(acc.size() / 60);
+    }
+    for (size_t k = 0; k < acc.size(); ++k) {
+        const Acc &x = acc[k];
+        if (x.count == 0)
+            continue;
+        HourEntry &h = entries[k];
+        if (h.count == 0) {
+            h = {std::min(x.count, 255), roundedMean(x.sum, x.count), x.lo, x.hi};
+        } else {
+            h.mean = roundedMean(qint64(h.mean) * h.count + x.sum, h.count + x.count);
+            h.count = std::min(h.count + x.count, 255);
+            h.lo = std::min(h.lo, x.lo);
+            h.hi = std::max(h.hi, x.hi);
+        }
+    }
+    QByteArray b;
+    b.reserve(3 + qsizetype(entries.size()) * kHourEntry);
+    b.append(char(1));
+    put16(b, m);
+    for (const HourEntry &h : entries) {
+        b.append(char(h.count));
+        put16(b, wordOf(h.mean));
+        put16(b, wordOf(h.lo));
+        put16(b, wordOf(h.hi));
+    }
+    if (m > 0) {
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO channel_hour (id, data) VALUES (?, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(b);
+        if (!q.exec()) {
+            fail(q.lastError());
+            return -1;
+        }
+    }
+    q.prepare(QStringLiteral("DELETE FROM channel_minute WHERE id >= ? AND id <= ?"));
+    q.addBindValue(tierKey(c.module, c.channel, hour * 60));
+    q.addBindValue(tierKey(c.module, c.channel, hour * 60 + 59));
+    if (!q.exec()) {
+        fail(q.lastError());
+        return -1;
+    }
+    for (const char *table : {"reply", "suspect"}) {
+        q.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE module = ? AND channel = ? AND time_ms >= ? AND time_ms < ?")
+                .arg(QLatin1String(table)));
+        for (const QVariant &v : {QVariant(c.module), QVariant(c.channel), QVariant(hour * kHourMs),
+                                  QVariant((hour + 1) * kHourMs)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            fail(q.lastError());
+            return -1;
+        }
+    }
+    return removed;
+}
+
+int HistoryStore::pruneChannel(const Channel &c, qint64 rawCutoffMs, qint64 keepCutoffMs, int budget,
+                               bool mayExceed, bool *done)
+{
+    *done = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    int removed = 0;
+    const bool keepAll = keepCutoffMs == std::numeric_limits<qint64>::min();
+    // Replies older than the keep cutoff, oldest first, whole, at most the budget unless the first
+    // alone is more.
+    if (!keepAll) {
+        q.prepare(
+            QStringLiteral("SELECT time_ms, n FROM reply WHERE module = ? AND channel = ? AND time_ms < ?"
+                           " ORDER BY time_ms LIMIT ?"));
+        for (const QVariant &v :
+             {QVariant(c.module), QVariant(c.channel), QVariant(keepCutoffMs), QVariant(budget + 1)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            fail(q.lastError());
+            return -1;
+        }
+        bool more = false, any = false;
+        qint64 bound = 0;
+        while (q.next()) {
+            const int n = q.value(1).toInt();
+            if (removed + n > budget && (removed > 0 || !mayExceed)) {
+                more = true;
+                break;
+            }
+            removed += n;
+            bound = q.value(0).toLongLong();
+            any = true;
+            if (removed >= budget) {
+                more = q.next();
+                break;
+            }
+        }
+        q.finish();
+        if (any) {
+            for (const char *table : {"reply", "suspect"}) {
+                q.prepare(QStringLiteral("DELETE FROM %1 WHERE module = ? AND channel = ? AND time_ms <= ?")
+                              .arg(QLatin1String(table)));
+                for (const QVariant &v : {QVariant(c.module), QVariant(c.channel), QVariant(bound)})
+                    q.addBindValue(v);
+                if (!q.exec()) {
+                    fail(q.lastError());
+                    return -1;
+                }
+            }
+        }
+        if (more)
+            return removed;
+        // Whole minutes before the cutoff; the minute it falls in keeps its extremes.
+        if (keepCutoffMs > 0) {
+            q.prepare(QStringLiteral("DELETE FROM channel_minute WHERE id >= ? AND id < ?"));
+            q.addBindValue(tierKey(c.module, c.channel, 0));
+            q.addBindValue(tierKey(c.module, c.channel, keepCutoffMs / kMinuteMs));
+            if (!q.exec()) {
+                fail(q.lastError());
+                return -1;
+            }
+        }
+    }
+    // Whole hours older than the raw cutoff keep their minutes only.
+    if (rawCutoffMs > keepCutoffMs && rawCutoffMs > 0) {
+        const qint64 boundary = rawCutoffMs / kHourMs;
+        const qint64 from = keepAll || keepCutoffMs < 0 ? 0 : keepCutoffMs;
+        for (;;) {
+            std::optional<qint64> hour;
+            q.prepare(QStringLiteral("SELECT min(time_ms) FROM reply WHERE module = ? AND channel = ? AND "
+                                     "time_ms >= ? AND time_ms < ?"));
+            for (const QVariant &v :
+                 {QVariant(c.module), QVariant(c.channel), QVariant(from), QVariant(boundary * kHourMs)})
+                q.addBindValue(v);
+            if (!q.exec() || !q.next()) {
+                fail(q.lastError());
+                return -1;
+            }
+            if (!q.value(0).isNull())
+                hour = q.value(0).toLongLong() / kHourMs;
+            q.prepare(QStringLiteral("SELECT min(id) FROM channel_minute WHERE id >= ? AND id < ?"));
+            q.addBindValue(tierKey(c.module, c.channel, from / kMinuteMs));
+            q.addBindValue(tierKey(c.module, c.channel, boundary * 60));
+            if (!q.exec() || !q.next()) {
+                fail(q.lastError());
+                return -1;
+            }
+            if (!q.value(0).isNull()) {
+                const qint64 h = (q.value(0).toLongLong() & 0xffffffffLL) / 60;
+                hour = hour ? std::min(*hour, h) : h;
+            }
+            q.finish();
+            if (!hour)
+                break;
+            if (removed >= budget)
+                return removed;
+            const int n = ageHour(c, *hour);
+            if (n < 0)
+                return -1;
+            removed += n;
+        }
+    }
+    if (!keepAll && keepCutoffMs > 0) {
+        q.prepare(QStringLiteral("DELETE FROM channel_hour WHERE id >= ? AND id < ?"));
+        q.addBindValue(tierKey(c.module, c.channel, 0));
+        q.addBindValue(tierKey(c.module, c.channel, keepCutoffMs / kHourMs));
+        if (!q.exec()) {
+            fail(q.lastError());
+            return -1;
+        }
+        LatestRow latest;
+        q.prepare(QStringLiteral("SELECT data FROM channel_latest WHERE module = ? AND channel = ?"));
+        q.addBindValue(c.module);
+        q.addBindValue(c.channel);
+        if (!q.exec()) {
+            fail(q.lastError());
+            return -1;
+        }
+        if (q.next())
+            latest.unpack(q.value(0).toByteArray());
+        q.finish();
+        const size_t before = latest.entries.size();
+        std::erase_if(latest.entries, [&](const auto &e) { return e.second.timeMs < keepCutoffMs; });
+        if (latest.entries.empty()) {
+            // Nothing of the channel is new enough: whatever is left of it goes.
+            for (const char *table : {"reply", "suspect", "channel_latest"}) {
+                q.prepare(QStringLiteral("DELETE FROM %1 WHERE module = ? AND channel = ?")
+                              .arg(QLatin1String(table)));
+                q.addBindValue(c.module);
+                q.addBindValue(c.channel);
+                if (!q.exec()) {
+                    fail(q.lastError());
+                    return -1;
+                }
+            }
+            for (const char *table : {"channel_minute", "channel_hour"}) {
+                q.prepare(
+                    QStringLiteral("DELETE FROM %1 WHERE id >= ? AND id <= ?").arg(QLatin1String(table)));
+                q.addBindValue(tierKey(c.module, c.channel, 0));
+                q.addBindValue(tierKey(c.module, c.channel, 0xffffffffLL));
+                if (!q.exec()) {
+                    fail(q.lastError());
+                    return -1;
+                }
+            }
+        } else if (latest.entries.size() != before) {
+            q.prepare(QStringLiteral(
+                "UPDATE channel_latest SET time_ms = ?, data = ? WHERE module = ? AND channel = ?"));
+            q.addBindValue(latest.newest());
+            q.addBindValue(latest.pack());
+            q.addBindValue(c.module);
+            q.addBindValue(c.channel);
+            if (!q.exec()) {
+                fail(q.lastError());
+                return -1;
+            }
+        }
+    }
+    *done = true;
+    return removed;
+}
+
+int HistoryStore::pruneStep(qint64 rawCutoffMs, qint64 keepCutoffMs, int batch)
+{
+    if (!m_open || m_readOnly) {
         m_error = QStringLiteral("数据库未打开");
         return -1;
     }
+    rawCutoffMs = std::max(rawCutoffMs, keepCutoffMs);
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!m_pruning || m_pruneCutoff != cutoffMs) {
-        m_pruneSensors.clear();
+    if (!m_pruning || m_pruneRaw != rawCutoffMs || m_pruneKeep != keepCutoffMs) {
+        m_pruneChannels.clear();
         m_pruneNext = 0;
-        m_pruneCutoff = cutoffMs;
+        m_pruneRaw = rawCutoffMs;
+        m_pruneKeep = keepCutoffMs;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral(
-                "SELECT module, channel, position FROM latest ORDER BY module, channel, position"))) {
+        if (!q.exec(QStringLiteral("SELECT module, channel FROM channel_latest ORDER BY module, channel"))) {
             fail(q.lastError());
             return -1;
         }
         while (q.next())
-            m_pruneSensors.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt()});
+            m_pruneChannels.push_back({q.value(0).toLongLong(), q.value(1).toInt()});
         m_pruning = true;
     }
-    auto rollback = [this] {
-        const QString e = m_error;
-        exec(QStringLiteral("ROLLBACK"));
-        m_error = e;
+    // The rows a prune rewrites are read again by the next record.
+    dropCaches();
+    auto failed = [this] {
+        rollback();
         m_pruning = false;
         return -1;
     };
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return -1;
     int removed = 0;
-    QSqlQuery q(db);
-    // The sensor's oldest readings, at most the rest of the batch: the time of the reading just
-    // past that many bounds the range when the sensor has more.
-    // (The driver binds plain placeholders only, each once, in order.)
-    q.prepare(QStringLiteral(
-        "DELETE FROM reading WHERE module = ? AND channel = ? AND position = ? AND time_ms < min(?,"
-        " coalesce((SELECT time_ms FROM reading WHERE module = ? AND channel = ? AND position = ?"
-        " ORDER BY time_ms LIMIT 1 OFFSET ?), ?))"));
-    while (removed < batch && m_pruneNext < m_pruneSensors.size()) {
-        const Sensor s = m_pruneSensors[m_pruneNext];
-        const QVariant values[] = {s.module,  s.channel,  s.position,      cutoffMs, s.module,
-                                   s.channel, s.position, batch - removed, cutoffMs};
-        for (int k = 0; k < int(std::size(values)); ++k)
-            q.bindValue(k, values[k]);
-        if (!q.exec()) {
-            fail(q.lastError());
-            return rollback();
-        }
-        removed += std::max(q.numRowsAffected(), 0);
-        if (removed < batch) {
-            // Nothing older is left of this sensor.
-            if (!finishSensor(s, cutoffMs))
-                return rollback();
+    while (removed < batch && m_pruneNext < m_pruneChannels.size()) {
+        bool done = false;
+        const int n = pruneChannel(m_pruneChannels[m_pruneNext], rawCutoffMs, keepCutoffMs, batch - removed,
+                                   removed == 0, &done);
+        if (n < 0)
+            return failed();
+        removed += n;
+        if (done)
             ++m_pruneNext;
-        }
+        else if (n == 0)
+            break;
     }
-    if (m_pruneNext >= m_pruneSensors.size()) {
-        if (!exec(QStringLiteral("DELETE FROM module WHERE id NOT IN (SELECT module FROM latest)")))
-            return rollback();
+    if (m_pruneNext >= m_pruneChannels.size()) {
+        if (!exec(QStringLiteral("DELETE FROM module WHERE id NOT IN (SELECT module FROM channel_latest)")))
+            return failed();
         m_pruning = false;
     }
     if (!exec(QStringLiteral("COMMIT")))
-        return rollback();
+        return failed();
     return removed;
+}
+
+bool HistoryStore::startConversion()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    m_conv = Conversion();
+    // Each channel of the old table by a seek of its primary key, not a scan of every reading.
+    qint64 module = std::numeric_limits<qint64>::min();
+    int channel = std::numeric_limits<int>::min();
+    for (;;) {
+        q.prepare(QStringLiteral("SELECT module, channel FROM reading WHERE (module, channel) > (?, ?)"
+                                 " ORDER BY module, channel LIMIT 1"));
+        q.addBindValue(module);
+        q.addBindValue(channel);
+        if (!q.exec())
+            return fail(q.lastError());
+        if (!q.next())
+            break;
+        module = q.value(0).toLongLong();
+        channel = q.value(1).toInt();
+        m_conv.channels.push_back({module, channel});
+    }
+    m_conv.started = true;
+    return true;
+}
+
+double HistoryStore::conversionProgress() const
+{
+    if (!m_converting)
+        return 1;
+    if (m_conv.channels.empty())
+        return 0;
+    double part = 0;
+    if (m_conv.channelStarted && m_conv.last > m_conv.first)
+        part =
+            std::clamp(double(m_conv.cursor - m_conv.first) / double(m_conv.last - m_conv.first), 0.0, 1.0);
+    return std::min((double(m_conv.next) + part) / double(m_conv.channels.size()), 1.0);
+}
+
+int HistoryStore::convertStep(int batch)
+{
+    if (!m_converting)
+        return 0;
+    if (!m_open || m_readOnly) {
+        m_error = QStringLiteral("数据库未打开");
+        return -1;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return -1;
+    if (!m_conv.started && !startConversion())
+        return rollback() ? 0 : -1;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    int moved = 0;
+    auto oneSensor = [&](const Channel &c, int position, qint64 from, bool newest) -> std::optional<qint64> {
+        q.prepare(
+            QStringLiteral("SELECT time_ms FROM reading WHERE module = ? AND channel = ? AND position = ?"
+                           " AND time_ms >= ? ORDER BY time_ms %1 LIMIT 1")
+                .arg(newest ? QStringLiteral("DESC") : QString()));
+        for (const QVariant &v :
+             {QVariant(c.module), QVariant(c.channel), QVariant(position), QVariant(from)})
+            q.addBindValue(v);
+        if (!q.exec() || !q.next())
+            return std::nullopt;
+        return q.value(0).toLongLong();
+    };
+    while (moved < batch && m_conv.next < m_conv.channels.size()) {
+        const Channel c = m_conv.channels[m_conv.next];
+        if (!m_conv.channelStarted) {
+            m_conv.positions.clear();
+            int position = std::numeric_limits<int>::min();
+            for (;;) {
+                q.prepare(QStringLiteral(
+                    "SELECT position FROM reading WHERE module = ? AND channel = ? AND position > ?"
+                    " ORDER BY position LIMIT 1"));
+                q.addBindValue(c.module);
+                q.addBindValue(c.channel);
+                q.addBindValue(position);
+                if (!q.exec()) {
+                    fail(q.lastError());
+                    return rollback() ? 0 : -1;
+                }
+                if (!q.next())
+                    break;
+                position = q.value(0).toInt();
+                m_conv.positions.push_back(position);
+            }
+            m_conv.first = std::numeric_limits<qint64>::max();
+            m_conv.last = std::numeric_limits<qint64>::min();
+            for (int p : m_conv.positions) {
+                if (auto t = oneSensor(c, p, std::numeric_limits<qint64>::min(), false))
+                    m_conv.first = std::min(m_conv.first, *t);
+                if (auto t = oneSensor(c, p, std::numeric_limits<qint64>::min(), true))
+                    m_conv.last = std::max(m_conv.last, *t);
+            }
+            m_conv.cursor = m_conv.first;
+            m_conv.window = 60000;
+            m_conv.channelStarted = true;
+            if (m_conv.positions.empty() || m_conv.first > m_conv.last) {
+                ++m_conv.next;
+                m_conv.channelStarted = false;
+                continue;
+            }
+        }
+        const qint64 from = m_conv.cursor;
+        const qint64 to = from > m_conv.last - m_conv.window ? m_conv.last + 1 : from + m_conv.window;
+        QString in;
+        for (size_t k = 0; k < m_conv.positions.size(); ++k)
+            in += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        const QString where =
+            QStringLiteral(
+                " WHERE module = ? AND channel = ? AND position IN (%1) AND time_ms >= ? AND time_ms < ?")
+                .arg(in);
+        auto bind = [&] {
+            q.addBindValue(c.module);
+            q.addBindValue(c.channel);
+            for (int p : m_conv.positions)
+                q.addBindValue(p);
+            q.addBindValue(from);
+            q.addBindValue(to);
+        };
+        q.prepare(QStringLiteral("SELECT time_ms, position, state, hundredths, suspect FROM reading") +
+                  where);
+        bind();
+        if (!q.exec()) {
+            fail(q.lastError());
+            return rollback() ? 0 : -1;
+        }
+        std::map<qint64, std::vector<RecordedReading>> replies;
+        int rows = 0;
+        while (q.next()) {
+            RecordedReading r;
+            r.position = q.value(1).toInt();
+            r.state = stateOf(q.value(2).toInt());
+            r.hundredths = r.state == Reading::State::Temperature ? q.value(3).toInt() : 0;
+            r.suspect = suspicionOf(q.value(4).toInt());
+            replies[q.value(0).toLongLong()].push_back(r);
+            ++rows;
+        }
+        if (q.lastError().isValid()) {
+            fail(q.lastError());
+            return rollback() ? 0 : -1;
+        }
+        for (auto &[t, readings] : replies) {
+            std::sort(
+                readings.begin(), readings.end(),
+                [](const RecordedReading &a, const RecordedReading &b) { return a.position < b.position; });
+            ReplyRecord r;
+            r.timeMs = t;
+            r.channel = c.channel;
+            r.readings = std::move(readings);
+            if (!writeReply(c.module, r))
+                return rollback() ? 0 : -1;
+        }
+        q.prepare(QStringLiteral("DELETE FROM reading") + where);
+        bind();
+        if (!q.exec()) {
+            fail(q.lastError());
+            return rollback() ? 0 : -1;
+        }
+        moved += rows;
+        m_conv.cursor = to;
+        if (rows < batch / 4)
+            m_conv.window = std::min<qint64>(m_conv.window * 2, 24 * kHourMs);
+        else if (rows > batch)
+            m_conv.window = std::max<qint64>(m_conv.window / 2, 1000);
+        if (m_conv.cursor > m_conv.last) {
+            ++m_conv.next;
+            m_conv.channelStarted = false;
+        } else if (rows == 0) {
+            // A gap: on from the next reading of any sensor of the channel.
+            std::optional<qint64> next;
+            for (int p : m_conv.positions)
+                if (auto t = oneSensor(c, p, m_conv.cursor, false))
+                    next = next ? std::min(*next, *t) : *t;
+            if (next) {
+                m_conv.cursor = *next;
+            } else {
+                ++m_conv.next;
+                m_conv.channelStarted = false;
+            }
+        }
+    }
+    q = QSqlQuery();
+    if (!flushCaches())
+        return rollback() ? 0 : -1;
+    bool finished = false;
+    if (m_conv.next >= m_conv.channels.size()) {
+        // Every reading is in the new tables; the old ones held nothing else that is not derived.
+        for (const char *sql :
+             {"DROP TABLE reading", "DROP TABLE IF EXISTS minute", "DROP TABLE IF EXISTS latest"}) {
+            if (!exec(QString::fromLatin1(sql)))
+                return rollback() ? 0 : -1;
+        }
+        if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)))
+            return rollback() ? 0 : -1;
+        finished = true;
+    }
+    if (!exec(QStringLiteral("COMMIT")))
+        return rollback() ? 0 : -1;
+    if (finished) {
+        m_converting = false;
+        m_conv = Conversion();
+        // The pages the old rows took are free now; give them back to the disk when they are many.
+        QSqlQuery f(db);
+        if (f.exec(QStringLiteral("PRAGMA freelist_count")) && f.next() && f.value(0).toLongLong() > 256) {
+            f = QSqlQuery();
+            exec(QStringLiteral("VACUUM"));
+            exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        m_error.clear();
+    }
+    return moved;
 }
 
 QList<ModuleEntry> HistoryStore::modules()
@@ -553,7 +1420,10 @@ QList<ModuleEntry> HistoryStore::modules()
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, ipv4, address, last_ms FROM module ORDER BY last_ms DESC, id"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT m.id, m.ipv4, m.address, coalesce((SELECT max(l.time_ms) FROM channel_latest l"
+            " WHERE l.module = m.id), m.last_ms) AS t"
+            " FROM module m ORDER BY t DESC, m.id"))) {
         fail(q.lastError());
         return out;
     }
@@ -575,75 +1445,184 @@ QList<StoredReading> HistoryStore::latest(qint64 module)
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT time_ms, channel, position, state, hundredths, suspect FROM latest"
-                             " WHERE module = ? ORDER BY channel, position"));
+    q.prepare(QStringLiteral("SELECT channel, data FROM channel_latest WHERE module = ? ORDER BY channel"));
     q.addBindValue(module);
     if (!q.exec()) {
         fail(q.lastError());
         return out;
     }
-    while (q.next())
-        out.append(storedFrom(q, 0));
+    while (q.next()) {
+        LatestRow row;
+        row.unpack(q.value(1).toByteArray());
+        for (const auto &[p, e] : row.entries) {
+            StoredReading r;
+            r.timeMs = e.timeMs;
+            r.channel = q.value(0).toInt();
+            r.position = p;
+            r.state = e.state;
+            r.hundredths = e.hundredths;
+            r.suspect = e.suspect;
+            out.append(r);
+        }
+    }
     return out;
 }
 
+namespace {
+
+// The reading of one position in a packed reply, without unpacking the rest.
+std::optional<RecordedReading> replyReadingAt(const QByteArray &b, int position)
+{
+    if (b.size() < kReplyHeader || (quint8(b[0]) & 0xf0) != 0x10)
+        return std::nullopt;
+    const char *p = b.constData();
+    const bool listed = p[0] & 1;
+    const int n = get16(p + 1), e = get16(p + 3);
+    if (b.size() < kReplyHeader + qsizetype(n) * (listed ? 4 : 2) + qsizetype(e) * 3)
+        return std::nullopt;
+    int k = position - 1;
+    if (listed) {
+        k = -1;
+        for (int j = 0; j < n; ++j)
+            if (get16(p + kReplyHeader + 2 * j) == position) {
+                k = j;
+                break;
+            }
+    }
+    if (k < 0 || k >= n)
+        return std::nullopt;
+    if (e == 0) {
+        const char *words = p + kReplyHeader + (listed ? 2 * n : 0);
+        return RecordedReading{position, Reading::State::Temperature, fromWord(get16(words + 2 * k)),
+                               Suspicion::None};
+    }
+    const std::vector<RecordedReading> all = unpackReply(b);
+    if (size_t(k) >= all.size())
+        return std::nullopt;
+    return all[size_t(k)];
+}
+
+} // namespace
+
 QList<TrendPoint> HistoryStore::trend(qint64 module, int channel, int position, qint64 fromMs, qint64 toMs,
-                                      int columns)
+                                      int columns, TrendInfo *info)
 {
     QList<TrendPoint> out;
-    if (!m_open || toMs <= fromMs || columns <= 0)
+    if (info)
+        *info = TrendInfo();
+    if (!m_open || toMs <= fromMs || columns <= 0 || position < 1)
         return out;
     const qint64 span = toMs - fromMs;
     const bool byMinute = span / columns >= kMinuteMs;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    // One extreme per slice and query: with a single min() or max() SQLite takes the other
-    // columns from the row that holds it.
-    struct Slice {
-        std::optional<TrendPoint> lo, hi;
+    std::vector<TrendPoint> points;
+    const qint64 firstMinute = (fromMs >= 0 ? fromMs : 0) / kMinuteMs;
+    const qint64 lastMinute = (toMs - 1 >= 0 ? toMs - 1 : 0) / kMinuteMs;
+    auto keep = [&](qint64 t, int v) {
+        if (t >= fromMs && t < toMs)
+            points.push_back({t, v});
     };
-    std::map<qint64, Slice> slices;
-    for (const bool low : {true, false}) {
-        QString sql;
-        QList<QVariant> values = {fromMs, qint64(columns), span, module, channel, position};
-        const QString extreme = low ? QStringLiteral("min") : QStringLiteral("max");
-        if (byMinute) {
-            const QString v = low ? QStringLiteral("lo") : QStringLiteral("hi");
-            sql =
-                QStringLiteral("SELECT (%1_ms - ?) * ? / ? AS slice, %2(%1), %1_ms FROM minute"
-                               " WHERE module = ? AND channel = ? AND position = ?"
-                               " AND minute >= ? AND minute <= ? AND %1_ms >= ? AND %1_ms < ? GROUP BY slice")
-                    .arg(v, extreme);
-            values << fromMs / kMinuteMs << (toMs - 1) / kMinuteMs << fromMs << toMs;
-        } else {
-            sql = QStringLiteral("SELECT (time_ms - ?) * ? / ? AS slice, %1(hundredths), time_ms FROM reading"
-                                 " WHERE module = ? AND channel = ? AND position = ?"
-                                 " AND time_ms >= ? AND time_ms < ? AND state = 0 GROUP BY slice")
-                      .arg(extreme);
-            values << fromMs << toMs;
+    // Where only minutes are left: the lowest and the highest of each, a third and two thirds into it.
+    q.prepare(QStringLiteral(
+        "SELECT id, substr(data, 1, 3), substr(data, ?, ?) FROM channel_hour WHERE id >= ? AND id <= ?"));
+    q.addBindValue(4 + (position - 1) * kHourPosition);
+    q.addBindValue(kHourPosition);
+    q.addBindValue(tierKey(module, channel, firstMinute / 60));
+    q.addBindValue(tierKey(module, channel, lastMinute / 60));
+    if (!q.exec()) {
+        fail(q.lastError());
+        return {};
+    }
+    while (q.next()) {
+        const QByteArray head = q.value(1).toByteArray();
+        const QByteArray e = q.value(2).toByteArray();
+        if (head.size() < 3 || head[0] != 1 || get16(head.constData() + 1) < position ||
+            e.size() < kHourPosition)
+            continue;
+        const qint64 hourStart = (q.value(0).toLongLong() & 0xffffffffLL) * kHourMs;
+        for (int m = 0; m < 60; ++m) {
+            const HourEntry h = hourEntryAt(e.constData() + m * kHourEntry);
+            if (h.count == 0)
+                continue;
+            keep(hourStart + m * kMinuteMs + 20000, h.lo);
+            keep(hourStart + m * kMinuteMs + 40000, h.hi);
         }
-        q.prepare(sql);
-        for (qsizetype k = 0; k < values.size(); ++k)
-            q.bindValue(int(k), values[k]);
+    }
+    if (info) {
+        q.prepare(QStringLiteral("SELECT max(id) FROM channel_hour WHERE id >= ? AND id <= ?"));
+        q.addBindValue(tierKey(module, channel, 0));
+        q.addBindValue(tierKey(module, channel, 0xffffffffLL));
+        if (q.exec() && q.next() && !q.value(0).isNull()) {
+            const qint64 until = ((q.value(0).toLongLong() & 0xffffffffLL) + 1) * kHourMs;
+            if (until > fromMs)
+                info->minuteUntilMs = until;
+        }
+    }
+    if (byMinute) {
+        q.prepare(QStringLiteral("SELECT id, substr(data, 1, 3), substr(data, ?, ?) FROM channel_minute "
+                                 "WHERE id >= ? AND id <= ?"));
+        q.addBindValue(4 + (position - 1) * MinuteRow::kEntry);
+        q.addBindValue(MinuteRow::kEntry);
+        q.addBindValue(tierKey(module, channel, firstMinute));
+        q.addBindValue(tierKey(module, channel, lastMinute));
         if (!q.exec()) {
             fail(q.lastError());
             return {};
         }
         while (q.next()) {
-            Slice &s = slices[q.value(0).toLongLong()];
-            const TrendPoint p{q.value(2).toLongLong(), q.value(1).toInt()};
-            (low ? s.lo : s.hi) = p;
+            const QByteArray head = q.value(1).toByteArray();
+            const QByteArray e = q.value(2).toByteArray();
+            if (head.size() < 3 || head[0] != 1 || get16(head.constData() + 1) < position ||
+                e.size() < MinuteRow::kEntry)
+                continue;
+            const MinuteRow::Entry m = MinuteRow::entryAt(e.constData());
+            if (m.count == 0)
+                continue;
+            const qint64 start = (q.value(0).toLongLong() & 0xffffffffLL) * kMinuteMs;
+            keep(start + m.loOff, m.lo);
+            keep(start + m.hiOff, m.hi);
         }
+    } else {
+        q.prepare(QStringLiteral("SELECT time_ms, data FROM reply WHERE module = ? AND channel = ? AND "
+                                 "time_ms >= ? AND time_ms < ?"));
+        for (const QVariant &v : {QVariant(module), QVariant(channel), QVariant(fromMs), QVariant(toMs)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            fail(q.lastError());
+            return {};
+        }
+        while (q.next()) {
+            const auto r = replyReadingAt(q.value(1).toByteArray(), position);
+            if (r && r->state == Reading::State::Temperature)
+                points.push_back({q.value(0).toLongLong(), r->hundredths});
+        }
+    }
+    // The lowest and the highest point of every slice; of equal ones the earliest.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TrendPoint &a, const TrendPoint &b) { return a.timeMs < b.timeMs; });
+    struct Slice {
+        TrendPoint lo, hi;
+    };
+    std::map<qint64, Slice> slices;
+    for (const TrendPoint &p : points) {
+        const qint64 slice = (p.timeMs - fromMs) * columns / span;
+        auto [it, added] = slices.try_emplace(slice, Slice{p, p});
+        if (added)
+            continue;
+        if (p.hundredths < it->second.lo.hundredths)
+            it->second.lo = p;
+        if (p.hundredths > it->second.hi.hundredths)
+            it->second.hi = p;
     }
     out.reserve(qsizetype(slices.size() * 2));
     for (const auto &[slice, s] : slices) {
-        std::optional<TrendPoint> a = s.lo, b = s.hi;
-        if (a && b && b->timeMs < a->timeMs)
+        TrendPoint a = s.lo, b = s.hi;
+        if (b.timeMs < a.timeMs)
             std::swap(a, b);
-        if (a)
-            out.append(*a);
-        if (b && !(a && *a == *b))
-            out.append(*b);
+        out.append(a);
+        if (!(a == b))
+            out.append(b);
     }
     return out;
 }
@@ -656,10 +1635,8 @@ QList<StoredReading> HistoryStore::suspects(qint64 module, int channel, int posi
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    // Without statistics the planner would walk every reading of the sensor by the primary key.
-    q.prepare(QStringLiteral("SELECT time_ms, channel, position, state, hundredths, suspect"
-                             " FROM reading INDEXED BY reading_suspect"
-                             " WHERE module = ? AND channel = ? AND position = ? AND suspect <> 0"
+    q.prepare(QStringLiteral("SELECT time_ms, channel, position, 0, hundredths, suspect FROM suspect"
+                             " WHERE module = ? AND channel = ? AND position = ?"
                              " AND time_ms >= ? AND time_ms < ? ORDER BY time_ms LIMIT ?"));
     q.addBindValue(module);
     q.addBindValue(channel);
@@ -678,27 +1655,156 @@ QList<StoredReading> HistoryStore::suspects(qint64 module, int channel, int posi
 
 namespace {
 
-// The WHERE clause of a query; every value is bound, none is written into the text.
-QString whereOf(const HistoryQuery &q)
+// The channels a query reads: those asked for, or every one the module has.
+QList<int> queryChannels(QSqlDatabase db, const HistoryQuery &q, bool *ok)
 {
-    QString w = QStringLiteral(" WHERE module = ? AND time_ms >= ? AND time_ms < ?");
-    if (!q.channels.isEmpty())
-        w += QStringLiteral(" AND channel IN (%1)").arg(placeholders(q.channels.size()));
-    if (!q.positions.isEmpty())
-        w += QStringLiteral(" AND position IN (%1)").arg(placeholders(q.positions.size()));
-    return w;
+    *ok = true;
+    if (!q.channels.isEmpty()) {
+        QList<int> c = q.channels;
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        return c;
+    }
+    std::set<int> found;
+    QSqlQuery s(db);
+    for (const char *sql : {"SELECT channel FROM channel_latest WHERE module = ?",
+                            "SELECT DISTINCT channel FROM reply WHERE module = ?"}) {
+        s.prepare(QString::fromLatin1(sql));
+        s.addBindValue(q.module);
+        if (!s.exec()) {
+            *ok = false;
+            return {};
+        }
+        while (s.next())
+            found.insert(s.value(0).toInt());
+        if (!found.empty())
+            break;
+    }
+    s.prepare(QStringLiteral("SELECT DISTINCT (id >> 32) & 255 FROM channel_hour WHERE id >= ? AND id < ?"));
+    s.addBindValue(q.module << 40);
+    s.addBindValue((q.module + 1) << 40);
+    if (s.exec())
+        while (s.next())
+            found.insert(s.value(0).toInt());
+    return QList<int>(found.begin(), found.end());
 }
 
-void bindQuery(QSqlQuery &sql, const HistoryQuery &q)
-{
-    sql.addBindValue(q.module);
-    sql.addBindValue(q.fromMs);
-    sql.addBindValue(q.toMs);
-    for (int c : q.channels)
-        sql.addBindValue(c);
-    for (int p : q.positions)
-        sql.addBindValue(p);
-}
+// A channel's rows in time order: the minutes of aged hours, then the raw replies.
+class ChannelCursor {
+public:
+    ChannelCursor(QSqlDatabase db, const HistoryQuery &q, int channel, const std::set<int> &positions)
+        : m_hours(db)
+        , m_replies(db)
+        , m_channel(channel)
+        , m_positions(positions)
+        , m_from(q.fromMs)
+        , m_to(q.toMs)
+    {
+        m_hours.setForwardOnly(true);
+        m_replies.setForwardOnly(true);
+        const qint64 first = std::max<qint64>(q.fromMs, 0) / kHourMs;
+        const qint64 last = std::max<qint64>(q.toMs - 1, 0) / kHourMs;
+        m_hours.prepare(QStringLiteral("SELECT id, data FROM channel_hour WHERE id >= ? AND id <= ?"));
+        m_hours.addBindValue(tierKey(q.module, channel, first));
+        m_hours.addBindValue(tierKey(q.module, channel, last));
+        m_replies.prepare(QStringLiteral("SELECT time_ms, data FROM reply WHERE module = ? AND channel = ? "
+                                         "AND time_ms >= ? AND time_ms < ?"));
+        for (const QVariant &v :
+             {QVariant(q.module), QVariant(channel), QVariant(q.fromMs), QVariant(q.toMs)})
+            m_replies.addBindValue(v);
+        m_ok = m_hours.exec() && m_replies.exec();
+        if (m_ok)
+            advance();
+    }
+    bool ok() const { return m_ok; }
+    QSqlError error() const
+    {
+        return m_hours.lastError().isValid() ? m_hours.lastError() : m_replies.lastError();
+    }
+    bool atEnd() const { return m_done; }
+    qint64 time() const { return m_time; }
+    int channel() const { return m_channel; }
+    const std::vector<StoredReading> &rows() const { return m_rows; }
+
+    // On to the next time that has a row the query wants.
+    void advance()
+    {
+        m_rows.clear();
+        while (m_rows.empty() && !m_done) {
+            if (nextMinute())
+                continue;
+            if (m_hours.isActive() && m_hours.next()) {
+                m_hourStart = (m_hours.value(0).toLongLong() & 0xffffffffLL) * kHourMs;
+                m_hour = m_hours.value(1).toByteArray();
+                m_minute = -1;
+                m_hourPositions = 0;
+                if (m_hour.size() >= 3 && m_hour[0] == 1)
+                    m_hourPositions = int(std::min<qsizetype>(get16(m_hour.constData() + 1),
+                                                              (m_hour.size() - 3) / kHourPosition));
+                continue;
+            }
+            m_hours.finish();
+            if (!m_replies.next()) {
+                m_done = true;
+                break;
+            }
+            m_time = m_replies.value(0).toLongLong();
+            for (const RecordedReading &r : unpackReply(m_replies.value(1).toByteArray()))
+                if (m_positions.empty() || m_positions.count(r.position))
+                    m_rows.push_back(storedFrom(m_time, m_channel, r));
+            std::sort(m_rows.begin(), m_rows.end(),
+                      [](const StoredReading &a, const StoredReading &b) { return a.position < b.position; });
+        }
+    }
+
+private:
+    bool nextMinute()
+    {
+        if (m_hour.isEmpty())
+            return false;
+        while (++m_minute < 60) {
+            const qint64 t = m_hourStart + m_minute * kMinuteMs;
+            if (t < m_from || t >= m_to)
+                continue;
+            for (int p = 1; p <= m_hourPositions; ++p) {
+                if (!m_positions.empty() && !m_positions.count(p))
+                    continue;
+                const HourEntry h =
+                    hourEntryAt(m_hour.constData() + 3 + (p - 1) * kHourPosition + m_minute * kHourEntry);
+                if (h.count == 0)
+                    continue;
+                StoredReading r;
+                r.timeMs = t;
+                r.channel = m_channel;
+                r.position = p;
+                r.hundredths = h.mean;
+                r.minuteCount = h.count;
+                r.minuteLow = h.lo;
+                r.minuteHigh = h.hi;
+                m_rows.push_back(r);
+            }
+            if (!m_rows.empty()) {
+                m_time = t;
+                return true;
+            }
+        }
+        m_hour.clear();
+        return false;
+    }
+
+    QSqlQuery m_hours, m_replies;
+    int m_channel;
+    const std::set<int> &m_positions;
+    qint64 m_from, m_to;
+    bool m_ok = false;
+    bool m_done = false;
+    qint64 m_time = 0;
+    std::vector<StoredReading> m_rows;
+    QByteArray m_hour;
+    qint64 m_hourStart = 0;
+    int m_minute = 60;
+    int m_hourPositions = 0;
+};
 
 } // namespace
 
@@ -706,33 +1812,49 @@ qint64 HistoryStore::count(const HistoryQuery &q)
 {
     if (!m_open)
         return -1;
-    QSqlQuery sql(QSqlDatabase::database(m_connection, false));
-    sql.prepare(QStringLiteral("SELECT count(*) FROM reading") + whereOf(q));
-    bindQuery(sql, q);
-    if (!sql.exec() || !sql.next()) {
-        fail(sql.lastError());
-        return -1;
-    }
-    return sql.value(0).toLongLong();
+    qint64 total = 0;
+    const bool ok = forEach(q, [&](const StoredReading &) {
+        ++total;
+        return true;
+    });
+    return ok ? total : -1;
 }
 
 bool HistoryStore::forEach(const HistoryQuery &q, const std::function<bool(const StoredReading &)> &row)
 {
     if (!m_open)
         return false;
-    QSqlQuery sql(QSqlDatabase::database(m_connection, false));
-    sql.setForwardOnly(true);
-    sql.prepare(QStringLiteral("SELECT time_ms, channel, position, state, hundredths, suspect FROM reading") +
-                whereOf(q) + QStringLiteral(" ORDER BY time_ms, channel, position"));
-    bindQuery(sql, q);
-    if (!sql.exec())
-        return fail(sql.lastError());
-    while (sql.next()) {
-        if (!row(storedFrom(sql, 0)))
-            return true;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    bool ok = true;
+    const QList<int> channels = queryChannels(db, q, &ok);
+    if (!ok) {
+        m_error = QStringLiteral("查询失败");
+        return false;
     }
-    if (sql.lastError().isValid())
-        return fail(sql.lastError());
+    const std::set<int> positions(q.positions.cbegin(), q.positions.cend());
+    std::vector<std::unique_ptr<ChannelCursor>> cursors;
+    for (int c : channels) {
+        auto cursor = std::make_unique<ChannelCursor>(db, q, c, positions);
+        if (!cursor->ok())
+            return fail(cursor->error());
+        cursors.push_back(std::move(cursor));
+    }
+    // By time, then channel: the cursors are in channel order, the first of equal times wins.
+    for (;;) {
+        ChannelCursor *next = nullptr;
+        for (auto &c : cursors)
+            if (!c->atEnd() && (!next || c->time() < next->time()))
+                next = c.get();
+        if (!next)
+            break;
+        for (const StoredReading &r : next->rows())
+            if (!row(r))
+                return true;
+        next->advance();
+    }
+    for (auto &c : cursors)
+        if (c->error().isValid())
+            return fail(c->error());
     return true;
 }
 

@@ -38,14 +38,18 @@ struct ModuleEntry {
     QString ipText() const;
 };
 
-// A reading read back from the store.
+// A reading read back from the store: one as it came, or, older than the raw readings are kept,
+// what is left of a sensor's minute.
 struct StoredReading {
-    qint64 timeMs = 0;
+    qint64 timeMs = 0; // for a minute, its start
     int channel = 0;
     int position = 0;
     Reading::State state = Reading::State::Temperature;
-    int hundredths = 0;
+    int hundredths = 0; // for a minute, the mean of its temperatures
     Suspicion suspect = Suspicion::None;
+    int minuteCount = 0; // 0: a reading as it came; else the temperatures the minute had
+    int minuteLow = 0, minuteHigh = 0;
+    bool perMinute() const { return minuteCount > 0; }
     double celsius() const { return hundredths / 100.0; }
 };
 

@@ -85,11 +85,11 @@ bool HistoryWriter::enqueue(ReplyRecord record)
     return true;
 }
 
-void HistoryWriter::prune(qint64 cutoffMs)
+void HistoryWriter::prune(qint64 rawCutoffMs, qint64 keepCutoffMs)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_pruneCutoff = cutoffMs;
+        m_pruneCutoff = std::make_pair(rawCutoffMs, keepCutoffMs);
     }
     m_wake.notify_one();
 }
@@ -116,17 +116,24 @@ void HistoryWriter::run()
         return;
     }
     emit opened();
+    bool pending = store.needsConversion();
+    int shown = -1;
+    if (!pending)
+        emit ready();
     qint64 prunedRows = 0;
     for (;;) {
         std::optional<ReplyRecord> next;
-        std::optional<qint64> cutoff;
+        std::optional<std::pair<qint64, qint64>> cutoff;
+        bool convert = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty() || m_pruneCutoff; });
+            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty() || pending || m_pruneCutoff; });
             if (!m_queue.empty()) {
                 next = std::move(m_queue.front());
                 m_queue.pop_front();
-            } else if (m_pruneCutoff) {
+            } else if (pending && !m_stop) {
+                convert = true;
+            } else if (m_pruneCutoff && !pending) {
                 cutoff = m_pruneCutoff;
             } else if (m_stop) {
                 break;
@@ -141,6 +148,25 @@ void HistoryWriter::run()
             emit recorded(next->ipv4, next->address, total);
             continue;
         }
+        if (convert) {
+            // A stop ends the conversion between steps; the next start goes on with it.
+            const int n = store.convertStep(kConvertBatch);
+            if (n < 0) {
+                stopWith(store.error());
+                return;
+            }
+            const int percent = int(store.conversionProgress() * 100);
+            if (percent != shown && store.needsConversion()) {
+                shown = percent;
+                emit converting(percent);
+            }
+            if (!store.needsConversion()) {
+                pending = false;
+                emit converting(100);
+                emit ready();
+            }
+            continue;
+        }
         if (cutoff) {
             // A stop ends a prune between batches; the next start takes it up again.
             {
@@ -150,7 +176,7 @@ void HistoryWriter::run()
                     continue;
                 }
             }
-            const int n = store.pruneStep(*cutoff, kPruneBatch);
+            const int n = store.pruneStep(cutoff->first, cutoff->second, kPruneBatch);
             if (n < 0) {
                 stopWith(store.error());
                 return;

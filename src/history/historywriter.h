@@ -1,8 +1,9 @@
 #pragma once
 // Records replies on a thread of its own, so that a reading taken never waits for the disk: the
 // window hands each reply over through a bounded queue and goes on. The thread writes one
-// transaction per reply and removes old readings in small batches between replies. The first
-// failure ends the recording; it is reported once.
+// transaction per reply and removes old readings in small batches between replies; a file of the
+// old layout is converted the same way, in steps between replies. The first failure ends the
+// recording; it is reported once.
 
 #include "history/historytypes.h"
 
@@ -24,6 +25,8 @@ public:
     static constexpr int kDefaultCapacity = 1024;
     // Readings one prune transaction removes at most.
     static constexpr int kPruneBatch = 2000;
+    // Readings one conversion step moves at most (a little more when one reply has more).
+    static constexpr int kConvertBatch = 20000;
 
     explicit HistoryWriter(const QString &path, int capacity = kDefaultCapacity, QObject *parent = nullptr);
     // Writes what is queued, then ends the thread.
@@ -35,7 +38,9 @@ public:
     // Hands a reply over without waiting; false when the queue is full or recording has ended.
     bool enqueue(ReplyRecord record);
     // Removes readings older than cutoffMs, in batches between replies.
-    void prune(qint64 cutoffMs);
+    void prune(qint64 cutoffMs) { prune(cutoffMs, cutoffMs); }
+    // Keeps raw replies down to rawCutoffMs and their minutes down to keepCutoffMs.
+    void prune(qint64 rawCutoffMs, qint64 keepCutoffMs);
 
     bool hasFailed() const { return m_failed.load(); }
     quint64 written() const { return m_written.load(); }
@@ -45,6 +50,10 @@ public:
 signals:
     // From the writer's thread; a receiver in the window's thread gets them queued.
     void opened();
+    // The file is in this program's layout and can be read: at once after opened(), or after a
+    // conversion, which reports its progress in whole percent.
+    void converting(int percent);
+    void ready();
     void recorded(quint32 ipv4, quint8 address, quint64 total);
     void pruned(qint64 rows);
     void failed(const QString &reason);
@@ -57,7 +66,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<ReplyRecord> m_queue;
-    std::optional<qint64> m_pruneCutoff;
+    std::optional<std::pair<qint64, qint64>> m_pruneCutoff;
     bool m_stop = false;
     std::atomic<bool> m_failed{false};
     std::atomic<quint64> m_written{0};

@@ -69,10 +69,15 @@ QString decodeField(QByteArrayView bytes, SettingsEncoding encoding, Gb18030 &gb
     case SettingsEncoding::Undecodable:
         break;
     }
-    if (validUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    if (auto text = gb.decode(bytes))
-        return *text;
+    const auto gbText = gb.decode(bytes);
+    if (validUtf8(bytes)) {
+        QString text = QString::fromUtf8(bytes);
+        if (!isPlainSettingsText(text) && gbText && isPlainSettingsText(*gbText))
+            return *gbText;
+        return text;
+    }
+    if (gbText)
+        return *gbText;
     return QString::fromLatin1(bytes);
 }
 
@@ -140,13 +145,41 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 
 } // namespace
 
+bool isPlainSettingsText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char32_t u = c.isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(c, text[++i])
+                                                                      : char32_t(c.unicode());
+        const bool ascii = (u >= 0x20 && u < 0x7F) || u == '\r' || u == '\n' || u == '\t';
+        const bool cjk = (u >= 0x3000 && u <= 0x303F)       // CJK symbols and punctuation
+                         || (u >= 0x3400 && u <= 0x4DBF)    // extension A
+                         || (u >= 0x4E00 && u <= 0x9FFF)    // unified ideographs
+                         || (u >= 0xF900 && u <= 0xFAFF)    // compatibility ideographs
+                         || (u >= 0xFF00 && u <= 0xFFEF)    // full-width forms
+                         || (u >= 0x20000 && u <= 0x3FFFF); // extensions B and later
+        if (!ascii && !cjk)
+            return false;
+    }
+    return true;
+}
+
 SettingsEncoding settingsEncoding(const QByteArray &bytes)
 {
     const QByteArrayView data =
         bytes.startsWith(kBom) ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
-    if (validUtf8(data))
-        return SettingsEncoding::Utf8;
     Gb18030 gb;
+    if (validUtf8(data)) {
+        // Short GB18030 texts are often valid UTF-8 as well ("一" is D2 BB, a Cyrillic letter
+        // in UTF-8): the decoding that gives the kind of text these files hold wins; UTF-8 when
+        // both or neither do.
+        if (!bytes.startsWith(kBom) && !isPlainSettingsText(QString::fromUtf8(data))) {
+            const auto gbText = gb.decode(data);
+            if (gbText && isPlainSettingsText(*gbText))
+                return SettingsEncoding::Gb18030;
+        }
+        return SettingsEncoding::Utf8;
+    }
     if (gb.decode(data))
         return SettingsEncoding::Gb18030;
     return SettingsEncoding::Undecodable;
@@ -156,11 +189,17 @@ QString decodeSettingsText(const QByteArray &bytes)
 {
     const QByteArrayView data =
         bytes.startsWith(kBom) ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
-    if (validUtf8(data))
-        return QString::fromUtf8(data);
     Gb18030 gb;
-    if (auto text = gb.decode(data))
-        return *text;
+    switch (settingsEncoding(bytes)) {
+    case SettingsEncoding::Utf8:
+        return QString::fromUtf8(data);
+    case SettingsEncoding::Gb18030:
+        if (auto text = gb.decode(data))
+            return *text;
+        break;
+    case SettingsEncoding::Undecodable:
+        break;
+    }
     return QString::fromLatin1(data);
 }
 

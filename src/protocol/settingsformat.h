@@ -47,7 +47,11 @@ struct ParsedSettings {
 
 // Bytes of a file as text: UTF-8 when valid (a BOM is dropped), otherwise GB18030, otherwise
 // Latin-1.
+// Where the bytes are valid UTF-8 and GB18030 both, the decoding whose text holds only ASCII and
+// CJK characters and punctuation (isPlainSettingsText) is taken; UTF-8 when both or neither do,
+// and always after a UTF-8 byte order mark.
 QString decodeSettingsText(const QByteArray &bytes);
+bool isPlainSettingsText(const QString &text);
 SettingsEncoding settingsEncoding(const QByteArray &bytes);
 
 // All fields of a file in order. Blanks before a field are skipped; a quoted field runs to

@@ -29,9 +29,6 @@ constexpr int kHeaderLength = 12;
 
 void SerialsController::readSerials()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     if (!s.RequireSelectedClient())
         return;
@@ -95,15 +92,20 @@ bool SerialsController::onReadBackReply(const QByteArray &reply)
         m_serialTexts[size_t(k)] = r.serials[k];
         entries << serialBytes(r.serials[k]);
     }
+    // The line the reply broke off in has no closing quote and no line end of its own; the
+    // check follows on it, after a blank.
+    bool brokenLine = false;
     if (!r.whole) {
         // The number of the serial the reply broke off in stands, with what came of it.
         numbers += twoDigits(QString::number(r.serials.size() + 1)) + kCrLf;
-        if (!r.partialGroups.isEmpty())
-            lines += u'"' + r.partialGroups.join(u' ') + kCrLf;
+        if (!r.partialGroups.isEmpty()) {
+            lines += u'"' + r.partialGroups.join(u' ');
+            brokenLine = true;
+        }
     }
     s.showId().replaceText(numbers);
     sn.appendText(lines);
-    appendCheckLine(entries, 1, count, true);
+    appendCheckLine(entries, 1, count, true, brokenLine ? QStringLiteral(" ") : QString());
     return r.whole;
 }
 

@@ -29,9 +29,6 @@ constexpr int kBodyStart = 8;
 
 void SerialsController::autoSearch()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     MainForm &f = s.form;
     f.txtShowID->hide();
@@ -94,9 +91,6 @@ bool SerialsController::onSearchReply(const QByteArray &reply)
 
 void SerialsController::readIn()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     MainForm &f = s.form;
     f.txtShowID->hide();

@@ -17,17 +17,30 @@ SerialsController::SerialsController(Session &session, QObject *parent)
     , m_session(session)
 {
     const MainForm &f = session.form;
-    connect(f.cmdAutoSearch, &QPushButton::clicked, this, &SerialsController::autoSearch);
-    connect(f.cmdAutoInput, &QPushButton::clicked, this, &SerialsController::readIn);
-    connect(f.cmdReadSensorID, &QPushButton::clicked, this, &SerialsController::readSerials);
+    // The commands that send go through the session, which runs one at a time; each of them
+    // stops the polling before it acts.
+    const auto command = [this](QPushButton *button, Session::Command c, void (SerialsController::*steps)()) {
+        connect(button, &QPushButton::clicked, this, [this, c, steps] {
+            m_session.press({c, true, false, [this, steps] { (this->*steps)(); }});
+        });
+    };
+    command(f.cmdAutoSearch, Session::Command::Search, &SerialsController::autoSearch);
+    command(f.cmdAutoInput, Session::Command::ReadIn, &SerialsController::readIn);
+    command(f.cmdReadSensorID, Session::Command::ReadBack, &SerialsController::readSerials);
+    command(f.cmdFirst, Session::Command::WriteFirst, &SerialsController::writeFirst);
+    command(f.cmdWriteNext, Session::Command::WriteNext, &SerialsController::writeNext);
+    command(f.cmdWriteAllSn, Session::Command::WriteAll, &SerialsController::startWalk);
     connect(f.cmdSaveSn, &QPushButton::clicked, this, &SerialsController::saveSerials);
     connect(f.cmdClearSn, &QPushButton::clicked, this, &SerialsController::clearStatus);
     connect(f.cmdOpenFile, &QPushButton::clicked, this, &SerialsController::importList);
-    connect(f.cmdFirst, &QPushButton::clicked, this, &SerialsController::writeFirst);
-    connect(f.cmdWriteNext, &QPushButton::clicked, this, &SerialsController::writeNext);
-    connect(f.cmdWriteAllSn, &QPushButton::clicked, this, &SerialsController::startWalk);
     connect(f.cmdStopWrite, &QPushButton::clicked, this, &SerialsController::stopWalk);
-    connect(f.Timer5, &QTimer::timeout, this, &SerialsController::walkStep);
+    connect(f.Timer5, &QTimer::timeout, this, [this] {
+        // A step that falls due while a command runs follows it; a walk stopped meanwhile ends.
+        m_session.press({Session::Command::WalkStep, false, true, [this] {
+                             if (m_session.form.Timer5->isActive())
+                                 walkStep();
+                         }});
+    });
 
     session.registerHandler(2, [this](const QByteArray &r) { return onReadInReply(r); });
     session.registerHandler(3, [this](const QByteArray &r) { return onReadBackReply(r); });
@@ -74,7 +87,7 @@ QString SerialsController::listDirectory() const
 
 void SerialsController::setAnswerWait(int ms)
 {
-    m_writes.setWait(ms);
+    m_writes.setAnswerWait(ms);
     m_readIns.setWait(ms);
 }
 
@@ -90,10 +103,10 @@ std::optional<ModuleChannel> SerialsController::target(const QLineEdit *addressB
 }
 
 void SerialsController::appendCheckLine(const QList<SerialEntry> &entries, int firstPosition, int expected,
-                                        bool complete)
+                                        bool complete, const QString &lead)
 {
     const SerialListCheck check = checkSerialList(entries, firstPosition, expected);
-    m_session.AppendStatusLine(serialCheckLine(check), check.ok() && complete ? kBlack : kRed);
+    m_session.AppendStatusLine(lead + serialCheckLine(check), check.ok() && complete ? kBlack : kRed);
 }
 
 std::optional<int> SerialsController::boxByte(QLineEdit *box, const QString &label, bool tell)

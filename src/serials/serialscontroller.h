@@ -4,6 +4,7 @@
 
 #include "serials/knownserials.h"
 #include "serials/outstanding.h"
+#include "serials/writeacks.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -38,8 +39,12 @@ public:
     const KnownSerials &knownSerials() const { return m_known; }
     // How long a sent command waits for its answer before the tool gives up on it.
     void setAnswerWait(int ms);
+    // How long after a write an answer that does not name its position is taken for it: the
+    // walk's interval, at most this.
+    static constexpr int kWriteWindowMs = 1000;
 
-    // Click handlers.
+    // The steps of the clicks; the clicks of the commands that send reach them through the
+    // session, which runs one command at a time.
     void autoSearch();
     void readIn();
     void readSerials();
@@ -99,8 +104,10 @@ private:
     // The module and channel a command goes to; nothing when no socket matches the selection
     // or the boxes do not hold bytes.
     std::optional<ModuleChannel> target(const QLineEdit *addressBox, const QLineEdit *channelBox) const;
-    // The checks over the entries just listed, as one line after the list.
-    void appendCheckLine(const QList<SerialEntry> &entries, int firstPosition, int expected, bool complete);
+    // The checks over the entries just listed, as one line after the list (behind `lead` on the
+    // last line when that line has no end of its own).
+    void appendCheckLine(const QList<SerialEntry> &entries, int firstPosition, int expected, bool complete,
+                         const QString &lead = {});
     std::optional<int> boxByte(QLineEdit *box, const QString &label, bool tell);
 
     Session &m_session;
@@ -108,7 +115,7 @@ private:
     std::array<QString, kSerialListSize> m_serialList;
     qint16 m_importCount = 0;
     KnownSerials m_known;
-    Outstanding<WriteSent> m_writes;
+    WriteAcks<WriteSent> m_writes;
     quint64 m_walkConnection = 0; // the connection the automatic walk started on
     Outstanding<ReadInSent> m_readIns;
 };

@@ -102,7 +102,10 @@ bool SerialsController::WriteSensorID(bool tell)
             if (const WriteSent *last = m_writes.newest();
                 last && last->target.connection != sent.target.connection)
                 m_writes.clear();
-            m_writes.push(sent);
+            // A step of the walk is answered before the next one goes out, or its answer is
+            // told apart by the position it names.
+            const int window = tell ? kWriteWindowMs : std::min(f.Timer5->interval(), kWriteWindowMs);
+            m_writes.sent(sent.position, window, sent);
         }
         s.senddata(w, QString(), *frame);
     }
@@ -111,9 +114,6 @@ bool SerialsController::WriteSensorID(bool tell)
 
 void SerialsController::writeFirst()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     setPosition(1);
     s.stopPolling();
@@ -130,9 +130,6 @@ void SerialsController::writeFirst()
 
 void SerialsController::writeNext()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     const MainForm &f = s.form;
     s.stopPolling();
@@ -170,9 +167,6 @@ void SerialsController::writeNext()
 
 void SerialsController::startWalk()
 {
-    // A click while a read waits is ignored: commands never nest.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     MainForm &f = s.form;
     s.stopPolling();
@@ -238,9 +232,6 @@ void SerialsController::endWalk()
 
 void SerialsController::walkStep()
 {
-    // A tick while a read waits is let go; the walk goes on at the next one.
-    if (m_session.isWaiting())
-        return;
     Session &s = m_session;
     const int last = s.settings.sensorsPerChannel;
     const auto current = boxWhole(s.form.txtObjSensorid->text(), Rounding::Down);
@@ -296,9 +287,9 @@ bool SerialsController::walkCanSend()
 bool SerialsController::onWriteAck(const QByteArray &reply)
 {
     Session &s = m_session;
-    // The answer belongs to the oldest write still waiting; one that answers no write the
-    // tool is waiting for is not logged, since nothing says which position it speaks of.
-    const auto sent = m_writes.take();
+    // The line names the write the answer acknowledges (see WriteAcks); an answer that
+    // explains no write is not logged, since nothing says which position it speaks of.
+    const auto sent = m_writes.answer(reply);
     if (!sent)
         return true;
     const bool ok = writeAcknowledged(reply);

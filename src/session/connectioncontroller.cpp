@@ -21,6 +21,11 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
     ModuleServer &server = session.server();
     connect(f.CmdListen, &QPushButton::clicked, this, &ConnectionController::startListening);
     connect(f.cmdStopSock, &QPushButton::clicked, this, &ConnectionController::stopListening);
+    // Once another entry is chosen, the module that went away is no longer what a command meant.
+    connect(f.List1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_session.form.List1->selectedItems().isEmpty())
+            m_session.setSelectionLostToClose(false);
+    });
     connect(&server, &ModuleServer::connected, this, [this](int, const QString &endpoint) {
         MainForm &f = m_session.form;
         f.List1->addItem(endpoint);
@@ -112,6 +117,7 @@ void ConnectionController::removeEntry(const QString &endpoint)
     QListWidgetItem *gone = found.constFirst();
     QListWidgetItem *current = list->currentItem();
     const bool keep = current && current != gone && current->isSelected();
+    const bool lost = current == gone && current->isSelected();
     const QSignalBlocker block(list);
     delete list->takeItem(list->row(gone));
     if (keep) {
@@ -120,6 +126,9 @@ void ConnectionController::removeEntry(const QString &endpoint)
         list->setCurrentItem(nullptr);
         list->clearSelection();
     }
+    // The next command to the module that went away is told so, as a send to it would be.
+    if (lost)
+        m_session.setSelectionLostToClose(true);
 }
 
 void ConnectionController::startListening()
@@ -139,6 +148,7 @@ void ConnectionController::startListening()
     f.CmdListen->setEnabled(false);
     f.cmdStopSock->setEnabled(true);
     f.List1->clear();
+    m_session.setSelectionLostToClose(false);
 }
 
 void ConnectionController::stopListening()
@@ -148,6 +158,7 @@ void ConnectionController::stopListening()
     f.cmdStopSock->setEnabled(false);
     f.CmdListen->setEnabled(true);
     f.List1->clear();
+    m_session.setSelectionLostToClose(false);
     m_session.server().closeAllClients();
 }
 
@@ -155,6 +166,7 @@ void ConnectionController::CloseAllSockets()
 {
     m_session.server().closeServer();
     m_session.form.List1->clear();
+    m_session.setSelectionLostToClose(false);
     m_session.server().closeAllClients();
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace kx {
 
@@ -48,6 +49,8 @@ Session::Session(MainForm &f, OperatorDialogs &d, const QString &dir, QObject *p
     });
     // Every accept and every "no select client" adds a line; the box keeps the last ones.
     form.txtState->setMaximumBlockCount(kStateLines);
+    // What it shows is replaced with every reply: no edit of it is kept for undoing.
+    form.txtState->setUndoRedoEnabled(false);
     m_displayTimer.setSingleShot(true);
     m_displayTimer.setInterval(kUnrequestedDisplayMs);
     connect(&m_displayTimer, &QTimer::timeout, this, &Session::renderUnrequested);
@@ -65,7 +68,22 @@ void Session::registerHandler(qint16 code, Handler handler)
 
 void Session::RenderReplyHex(const QByteArray &reply)
 {
-    form.txtState->setPlainText(ReplyText(reply));
+    // The text is there at once; it is drawn in the frame after the one that shows the reply's
+    // readings, which its layout and paint would otherwise hold up.
+    QPlainTextEdit *state = form.txtState;
+    state->viewport()->setUpdatesEnabled(false);
+    // One edit of the document in place, not a new document: about a third less work than
+    // setPlainText, and the box shows the text from its start as setPlainText would.
+    QTextCursor all(state->document());
+    all.select(QTextCursor::Document);
+    all.insertText(ReplyText(reply));
+    state->moveCursor(QTextCursor::Start);
+    state->verticalScrollBar()->setValue(0);
+    if (!std::exchange(m_hexDrawPending, true))
+        QTimer::singleShot(0, this, [this] {
+            m_hexDrawPending = false;
+            form.txtState->viewport()->setUpdatesEnabled(true);
+        });
 }
 
 void Session::doWithData(const QByteArray &inx)
@@ -332,11 +350,81 @@ void Session::WaitWithEvents(int ms)
     }
     if (command && !m_shuttingDown)
         commandWaitEnded(command->connection, command->id);
+    if (m_commandDepth == 0)
+        runQueuedWhenFree();
+}
+
+void Session::press(Press p)
+{
+    if (m_shuttingDown)
+        return;
+    if (!commandRunning()) {
+        runCommand(std::move(p));
+        runQueued();
+        return;
+    }
+    // The operator sees the cycle stop at once, even though the command itself waits its turn.
+    if (p.stopsPolling)
+        stopPolling();
+    std::deque<Press> &queue = p.tick ? m_ticks : m_presses;
+    for (const Press &waiting : queue)
+        if (waiting.command == p.command)
+            return; // one press of it waits already
+    queue.push_back(std::move(p));
+}
+
+bool Session::pressWaiting() const
+{
+    return std::any_of(m_presses.begin(), m_presses.end(), [](const Press &p) { return p.stopsPolling; });
+}
+
+void Session::runCommand(Press p)
+{
+    ++m_commandDepth;
+    p.steps();
+    --m_commandDepth;
+}
+
+void Session::runQueued()
+{
+    if (m_runningQueued)
+        return;
+    m_runningQueued = true;
+    while (!m_shuttingDown && !commandRunning() && !m_presses.empty()) {
+        Press p = std::move(m_presses.front());
+        m_presses.pop_front();
+        runCommand(std::move(p));
+    }
+    m_runningQueued = false;
+    // A tick runs from the event loop: a cycle whose reads follow each other without a gap must
+    // not keep whoever ran the last command from going on.
+    if (!m_ticks.empty() && !m_tickScheduled && !m_shuttingDown) {
+        m_tickScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_tickScheduled = false;
+            if (m_shuttingDown || commandRunning() || m_ticks.empty())
+                return; // the command running now runs it when it ends
+            Press p = std::move(m_ticks.front());
+            m_ticks.pop_front();
+            runCommand(std::move(p));
+            runQueued();
+        });
+    }
+}
+
+void Session::runQueuedWhenFree()
+{
+    // The wait belongs to no command of the command pages (a page beyond them runs a sequence of
+    // waits): what was pressed meanwhile runs once that page is done and the loop is free, not
+    // between its steps, where its answers would be taken for the page's.
+    QTimer::singleShot(0, this, [this] { runQueued(); });
 }
 
 void Session::shutdown()
 {
     m_shuttingDown = true;
+    m_presses.clear();
+    m_ticks.clear();
     for (QEventLoop *loop : std::as_const(m_waits))
         loop->quit();
 }
@@ -351,6 +439,11 @@ bool Session::RequireSelectedClient()
     const QListWidgetItem *item = form.List1->currentItem();
     if (item && item->isSelected())
         return true;
+    if (m_selectionLostToClose) {
+        stopPolling();
+        dialogs.message(QStringLiteral("软件提示"), QStringLiteral("设备已断开，请检查!"));
+        return false;
+    }
     dialogs.message(QStringLiteral("软件提示"),
                     QStringLiteral("无客户端接入，请检查服务器端是否启动及客户端是否上电！"));
     return false;
@@ -461,6 +554,8 @@ Session::Exchange Session::sendAndWait(int w, const QByteArray &frame, int waitM
     m_waits.append(&loop);
     loop.exec();
     m_waits.removeOne(&loop);
+    if (m_commandDepth == 0)
+        runQueuedWhenFree();
     return answered ? Exchange::Answered : Exchange::NoAnswer;
 }
 

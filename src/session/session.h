@@ -102,10 +102,52 @@ public:
     void WaitWithEvents(int ms);
     // A command is in its wait: another command must not start now.
     bool isWaiting() const { return !m_waits.isEmpty(); }
+
+    // The commands of the command pages meet here. A press runs its command's steps at once when
+    // nothing runs; while a command runs (in its wait, or in a message box it opened), or any wait
+    // is open, the press waits instead, one press per command at most, and runs as soon as that
+    // command has ended (a page beyond the command pages that waits: once the page is done):
+    // a command never runs inside another's wait. A press whose
+    // command stops the polling stops Timer7 and Timer2 at once, and a run over several waits
+    // ends after its current one (see pressWaiting). A timer's tick waits behind the presses.
+    enum class Command {
+        ReadOne,       // cmdDoonce
+        ReadAll,       // cmdOnceDo1
+        ReadAddress,   // cmdReadAdd
+        ChangeAddress, // cmdChangeID
+        Search,        // cmdAutoSearch
+        ReadIn,        // cmdAutoInput
+        ReadBack,      // cmdReadSensorID
+        WriteFirst,    // cmdFirst
+        WriteNext,     // cmdWriteNext
+        WriteAll,      // cmdWriteAllSn
+        TickOne,       // Timer2
+        TickAll,       // Timer7
+        WalkStep,      // Timer5
+    };
+    struct Press {
+        Command command;
+        bool stopsPolling = false; // the command disables Timer7 and Timer2 before it acts
+        bool tick = false;         // a timer's tick rather than the operator's press
+        std::function<void()> steps;
+    };
+    void press(Press p);
+    // A command or a wait is running: a press now waits.
+    bool commandRunning() const { return m_commandDepth > 0 || !m_waits.isEmpty(); }
+    // A press that stops the polling waits for the running command: a command of several waits
+    // ends after the one it is in.
+    bool pressWaiting() const;
+    // Presses and ticks waiting to run.
+    qsizetype pressesQueued() const { return qsizetype(m_presses.size() + m_ticks.size()); }
     void bringToFront(Indicator::Image image);
 
-    // The send path.
+    // The send path. Without a selected entry: the message "无客户端接入…"; or, when the
+    // selection went with its module's closed connection (its entry left List1), the failed
+    // send's "设备已断开，请检查!" with both polling timers stopped.
     bool RequireSelectedClient();
+    // The selected entry left List1 because its connection closed; false once another entry is
+    // selected or the list is emptied.
+    void setSelectionLostToClose(bool lost) { m_selectionLostToClose = lost; }
     // Slot of the selected entry's socket, -1 (with "no select client" in txtState) when none.
     int FindSelectedClient();
     // Like FindSelectedClient, without the line in txtState.
@@ -174,12 +216,23 @@ private:
     void showUnrequested(const QString &endpoint, const QByteArray &bytes, bool text);
     void renderUnrequested();
 
+    void runCommand(Press p);
+    // Runs what waits, presses first, while nothing else runs.
+    void runQueued();
+    void runQueuedWhenFree();
+
     ModuleServer *m_server;
     StatusWindow m_sn;
     StatusWindow m_showId;
     std::map<qint16, Handler> m_handlers;
     QList<QEventLoop *> m_waits;
     bool m_shuttingDown = false;
+    int m_commandDepth = 0;
+    bool m_selectionLostToClose = false;
+    bool m_runningQueued = false;
+    bool m_tickScheduled = false;
+    std::deque<Press> m_presses;
+    std::deque<Press> m_ticks;
 
     std::unordered_map<quint64, Link> m_links;
     quint64 m_expected = 0; // the connection the last command went to; 0 while none may answer
@@ -190,6 +243,7 @@ private:
 
     // Display of unasked-for input, at most every kUnrequestedDisplayMs.
     QTimer m_displayTimer;
+    bool m_hexDrawPending = false; // txtState holds a reply's hex text not yet drawn
     struct Shown {
         QString endpoint;
         QByteArray tail;

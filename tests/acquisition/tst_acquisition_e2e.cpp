@@ -202,6 +202,133 @@ private slots:
         r.f().cmdStopCircle->click();
         QVERIFY(!timer->isActive());
     }
+
+    // A command pressed while a cycle reads stops both timers at once and sends its frame as soon
+    // as the read in its wait is over: no further read goes out before it, none after it.
+    void commandPressedDuringACycle_data()
+    {
+        QTest::addColumn<QString>("cycle");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("head"); // function code and sub-function of its frame
+        const struct {
+            const char *button;
+            const char *head;
+        } commands[] = {{"cmdReadAdd", "25 02"},   {"cmdChangeID", "06 0B"},     {"cmdAutoSearch", "06 0C"},
+                        {"cmdAutoInput", "22 01"}, {"cmdReadSensorID", "22 02"}, {"cmdFirst", "22 0C"},
+                        {"cmdWriteNext", "22 0C"}, {"cmdWriteAllSn", "22 0C"}};
+        for (const char *cycle : {"cmdOneM", "CmdReadDataCircle"})
+            for (const auto &c : commands)
+                QTest::addRow("%s %s", cycle, c.button) << cycle << c.button << QByteArray::fromHex(c.head);
+    }
+    void commandPressedDuringACycle()
+    {
+        QFETCH(QString, cycle);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, head);
+        Rig r(3, 4);
+        // Two entries to write, for the write-out buttons.
+        const QString list = r.dir.filePath(QStringLiteral("list.txt"));
+        QFile out(list);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("2\r\n\"28 01 02 03 04 00 00 BC\"\r\n\"28 11 12 13 14 00 00 E9\"\r\n");
+        out.close();
+        r.dialogs.fileAnswers.enqueue(list);
+        r.f().cmdOpenFile->click();
+        r.f().txtTimer5->setText(QStringLiteral("50"));
+        // Reads that follow each other without a gap, as "循 坏" over 3 channels at 900 ms does.
+        r.f().txtTimerSet[0]->setText(QStringLiteral("100"));
+        r.f().txtTimerSet[1]->setText(QStringLiteral("900"));
+        QList<QByteArray> sent;
+        connect(&r.w->session(), &Session::frameSent, this, [&](const CommandRecord &c) { sent << c.frame; });
+        // The operator presses while a read of the cycle waits for its reply.
+        QPushButton *b = r.f().frmMain->findChild<QPushButton *>(button);
+        qsizetype atPress = -1;
+        bool stoppedAtOnce = false;
+        connect(r.module.get(), &sim::ModuleSimulator::frameReceived, this, [&] {
+            if (atPress >= 0 || sent.size() < 4 || !r.w->session().isWaiting())
+                return;
+            atPress = sent.size();
+            for (int i = 0; i < 5; ++i)
+                b->click();
+            stoppedAtOnce = !r.f().Timer2->isActive() && !r.f().Timer7->isActive();
+        });
+        r.f().frmMain->findChild<QPushButton *>(cycle)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(atPress >= 0, 10000);
+        QVERIFY(stoppedAtOnce);
+        QTRY_VERIFY(sent.size() > atPress);
+        QCOMPARE(sent[atPress].mid(1, 2), head);
+        // The cycle stays stopped: what follows are the command's own frames (the walk's).
+        QTest::qWait(1000);
+        for (qsizetype i = atPress; i < sent.size(); ++i)
+            QCOMPARE(int(uint8_t(sent[i][1])), int(uint8_t(head[0])));
+        QCOMPARE(sent.size() - atPress, button == QLatin1String("cmdWriteAllSn") ? 2 : 1);
+        QCOMPARE(r.dialogs.texts(), button == QLatin1String("cmdWriteAllSn")
+                                        ? QStringList{QStringLiteral("操作结束")}
+                                        : QStringList{});
+    }
+
+    // "单次" pressed during the all-channel cycle runs between two of its runs and leaves the
+    // cycle running; a second press while one waits is dropped.
+    void singleReadDuringTheCycleRunsBetweenRuns()
+    {
+        Rig r(3, 4);
+        r.f().txtTimerSet[1]->setText(QStringLiteral("900"));
+        QList<int> channels;
+        connect(&r.w->session(), &Session::frameSent, this,
+                [&](const CommandRecord &c) { channels << int(uint8_t(c.frame[2])); });
+        qsizetype atPress = -1;
+        int inWait = 0;
+        bool cycleGoesOn = false;
+        connect(r.module.get(), &sim::ModuleSimulator::frameReceived, this, [&] {
+            if (atPress >= 0 || channels.size() < 4 || !r.w->session().isWaiting())
+                return;
+            atPress = channels.size();
+            inWait = channels.last();
+            r.f().cmdDoonce->click();
+            r.f().cmdDoonce->click();
+            cycleGoesOn = r.f().Timer7->isActive();
+        });
+        r.f().CmdReadDataCircle->click();
+        QTRY_VERIFY_WITH_TIMEOUT(atPress >= 0, 10000);
+        QVERIFY(cycleGoesOn);
+        QTRY_VERIFY_WITH_TIMEOUT(channels.size() >= atPress + (3 - inWait) + 4, 10000);
+        // The rest of the run, the single read of the last channel, the next run.
+        QList<int> expected;
+        for (int c = inWait + 1; c <= 3; ++c)
+            expected << c;
+        expected << 3 << 1 << 2 << 3;
+        QCOMPARE(channels.mid(atPress, expected.size()), expected);
+        QVERIFY(r.f().Timer7->isActive());
+        QVERIFY(r.dialogs.messages.isEmpty());
+        r.f().cmdStopCircle->click();
+    }
+
+    // "单次" of the all-channel group pressed during the one-channel cycle runs once the read in
+    // its wait is over, and ends that cycle as every all-channel read does.
+    void allChannelReadDuringTheSingleCycle()
+    {
+        Rig r(3, 4);
+        r.f().txtTimerSet[0]->setText(QStringLiteral("100"));
+        r.f().txtChannel->setText(QStringLiteral("2"));
+        QList<int> channels;
+        connect(&r.w->session(), &Session::frameSent, this,
+                [&](const CommandRecord &c) { channels << int(uint8_t(c.frame[2])); });
+        qsizetype atPress = -1;
+        connect(r.module.get(), &sim::ModuleSimulator::frameReceived, this, [&] {
+            if (atPress >= 0 || channels.size() < 2 || !r.w->session().isWaiting())
+                return;
+            atPress = channels.size();
+            r.f().cmdOnceDo1->click();
+        });
+        r.f().cmdOneM->click();
+        QTRY_VERIFY_WITH_TIMEOUT(atPress >= 0, 10000);
+        QTRY_VERIFY(channels.size() >= atPress + 3);
+        QCOMPARE(channels.mid(atPress), (QList<int>{1, 2, 3}));
+        QVERIFY(!r.f().Timer2->isActive());
+        QTest::qWait(700);
+        QCOMPARE(channels.size(), atPress + 3);
+        QVERIFY(r.holds(3, 3));
+    }
 };
 
 QTEST_MAIN(tst_AcquisitionE2E)

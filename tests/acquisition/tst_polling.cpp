@@ -234,6 +234,37 @@ private slots:
         QTRY_COMPARE(a.readsInProgress(), 0);
     }
 
+    // The selected module hangs up between two reads of a cycle, and its entry leaves List1: the
+    // next tick says the module went away, once, not that none ever connected, and both cycles stop.
+    void moduleDroppedDuringACycle_data()
+    {
+        QTest::addColumn<QString>("cycle");
+        QTest::newRow("single channel") << "cmdOneM";
+        QTest::newRow("all channels") << "CmdReadDataCircle";
+    }
+    void moduleDroppedDuringACycle()
+    {
+        QFETCH(QString, cycle);
+        Bench b(1, 2);
+        b.f().txtTimerSet[0]->setText(QStringLiteral("50"));
+        b.f().txtTimerSet[1]->setText(QStringLiteral("50"));
+        b.module->onFrame = [&](const QByteArray &) {
+            if (b.module->frames.size() == 2)
+                QTimer::singleShot(0, &b.module->socket, [&] { b.module->socket.disconnectFromHost(); });
+        };
+        b.f().frmMain->findChild<QPushButton *>(cycle)->click();
+        QTRY_COMPARE(b.f().List1->count(), 0);
+        QTRY_COMPARE(b.dialogs.texts(), QStringList{QStringLiteral("设备已断开，请检查!")});
+        QVERIFY(!b.f().Timer2->isActive());
+        QVERIFY(!b.f().Timer7->isActive());
+        QTest::qWait(200);
+        QCOMPARE(b.dialogs.texts().size(), 1);
+        // Asked again, with nothing selected any more, the answer stays the same until another
+        // entry is chosen.
+        b.f().cmdDoonce->click();
+        QCOMPARE(b.dialogs.texts().last(), QStringLiteral("设备已断开，请检查!"));
+    }
+
     // The selected module drops during a run and another dials in, taking its slot: the rest of
     // the run does not go to the newcomer.
     void newcomerInAFreedSlotGetsNothing()
@@ -259,28 +290,72 @@ private slots:
             QVERIFY(g == 2 ? b.isRedEmpty(g, 0) : b.untouched(g));
     }
 
-    // Clicks while a read waits are ignored: no command nests inside another's wait.
-    void clicksDuringAWaitAreIgnored()
+    // 5,000 clicks of one command while a read waits make one press that waits: its frame goes
+    // out once the wait is over, never inside it, and nothing is said.
+    void clicksDuringAWaitMakeOnePress_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("function");
+        QTest::newRow("单次") << "cmdDoonce" << 0x03;
+        QTest::newRow("多通道单次") << "cmdOnceDo1" << 0x03;
+        QTest::newRow("读取地址") << "cmdReadAdd" << 0x25;
+        QTest::newRow("修改") << "cmdChangeID" << 0x06;
+        QTest::newRow("自动搜索") << "cmdAutoSearch" << 0x06;
+        QTest::newRow("手动读入") << "cmdAutoInput" << 0x22;
+        QTest::newRow("读序列号") << "cmdReadSensorID" << 0x22;
+    }
+    void clicksDuringAWaitMakeOnePress()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, function);
         Bench b(1, 2);
-        MainForm &f = b.f();
-        QPushButton *buttons[] = {f.cmdDoonce,     f.cmdOnceDo1,   f.cmdReadAdd,      f.cmdChangeID,
-                                  f.cmdAutoSearch, f.cmdAutoInput, f.cmdReadSensorID, f.cmdFirst,
-                                  f.cmdWriteNext,  f.cmdWriteAllSn};
+        QPushButton *pressed = b.f().frmMain->findChild<QPushButton *>(button);
+        QList<bool> sentInAWait;
+        connect(&b.s(), &Session::frameSent, this,
+                [&](const CommandRecord &) { sentInAWait << b.s().isWaiting(); });
         bool clicked = false;
         b.module->onFrame = [&](const QByteArray &) {
             if (std::exchange(clicked, true))
                 return;
             for (int i = 0; i < 5000; ++i)
-                buttons[i % std::size(buttons)]->click();
+                pressed->click();
+            QCOMPARE(b.s().pressesQueued(), qsizetype(1));
         };
         b.f().cmdDoonce->click();
-        QCOMPARE(b.module->frames.size(), 1);
+        QCOMPARE(sentInAWait, (QList<bool>{false, false}));
+        QTRY_COMPARE(b.module->frames.size(), 2);
+        QCOMPARE(int(uint8_t(b.module->frames[1][1])), function);
         QVERIFY(b.dialogs.messages.isEmpty());
         QCOMPARE(b.w->acquisition().readsInProgress(), 0);
-        // Once the wait is over the buttons work again.
-        b.f().cmdDoonce->click();
+        QCOMPARE(b.s().pressesQueued(), qsizetype(0));
+        QTest::qWait(100);
         QCOMPARE(b.module->frames.size(), 2);
+        // Once the wait is over the buttons work at once again.
+        b.f().cmdDoonce->click();
+        QCOMPARE(b.module->frames.size(), 3);
+    }
+
+    // Presses of several commands during one wait each wait once, and run one after another in
+    // the order they were pressed once it is over.
+    void pressesOfSeveralCommandsRunInTurn()
+    {
+        Bench b(1, 2);
+        bool clicked = false;
+        b.module->onFrame = [&](const QByteArray &) {
+            if (std::exchange(clicked, true))
+                return;
+            for (int i = 0; i < 100; ++i) {
+                b.f().cmdReadAdd->click();
+                b.f().cmdReadSensorID->click();
+                b.f().cmdDoonce->click();
+            }
+        };
+        b.f().cmdDoonce->click();
+        QTRY_COMPARE(b.module->frames.size(), 4);
+        QCOMPARE(int(uint8_t(b.module->frames[1][1])), 0x25);
+        QCOMPARE(int(uint8_t(b.module->frames[2][1])), 0x22);
+        QCOMPARE(int(uint8_t(b.module->frames[3][1])), 0x03);
+        QVERIFY(b.dialogs.messages.isEmpty());
     }
 
     // The module goes away after the first channel: the run ends at the first send that cannot

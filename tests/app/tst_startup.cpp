@@ -2,6 +2,7 @@
 #include "session/dialogs.h"
 #include "session/session.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QtWidgets>
 
@@ -392,6 +393,46 @@ private slots:
         QCOMPARE(page, f.SSTab2->widget(0));
         QVERIFY(page->height() < f.SSTab2->height() - f.SSTab2->tabBar()->height() + 1);
         QVERIFY(qAbs(f.Frame3->height() - (page->height() - 1350 * ppt)) <= 1);
+    }
+
+    // The pages after the first three come into their tabs when first chosen: before that the
+    // tab holds no page of that name, after it the page is the tab's, and tabs, captions and
+    // the current tab are what the operator chose.
+    void laterPagesComeWithTheirTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("历史数据") << 3 << "pageHistory";
+        QTest::newRow("通信记录") << 4 << "pageTraffic";
+        QTest::newRow("调试验收") << 5 << "pageCommissioning";
+    }
+
+    void laterPagesComeWithTheirTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        MainWindow w({dir.path(), kAddresses, &dialogs});
+        QTabWidget *tabs = w.form().SSTab2;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!tabs->findChild<QWidget *>(page));
+        const int pages = tabs->count();
+        QSignalSpy changed(tabs, &QTabWidget::currentChanged);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        QCOMPARE(tabs->currentIndex(), tab);
+        QCOMPARE(changed.size(), 1);
+        QWidget *shown = tabs->currentWidget();
+        QCOMPARE(shown->objectName(), page);
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(tabs->count(), pages);
+        QCOMPARE(tabs->tabText(tab), QString::fromUtf8(QTest::currentDataTag()));
+        // Back and forth again: the same page, no second one.
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(tab);
+        QCOMPARE(tabs->currentWidget(), shown);
+        QCOMPARE(w.findChildren<QWidget *>(page).size(), 1);
     }
 
     void shutdownClosesTheServer()

@@ -161,7 +161,10 @@ private slots:
         QList<QByteArray> frames;
         connect(&faulty, &sim::ModuleSimulator::frameReceived, this, [&](const QByteArray &frame) {
             frames << frame;
-            // The command pages' buttons are ignored while the check waits.
+            // The command pages' buttons pressed while the check waits run once it is over; a
+            // second start of the check is ignored.
+            if (frames.size() != 1)
+                return;
             w.f().cmdDoonce->click();
             w.f().cmdReadSensorID->click();
             w.f().cmdReadAdd->click();
@@ -177,6 +180,10 @@ private slots:
         for (int c = 1; c <= kChannels; ++c)
             expected << readFrame(7, 3, uint8_t(c), 1, kSensors);
         QCOMPARE(frames, expected);
+        QTRY_COMPARE(frames.size(), expected.size() + 3);
+        QCOMPARE(int(uint8_t(frames[expected.size()][1])), 0x03);
+        QCOMPARE(int(uint8_t(frames[expected.size() + 1][1])), 0x22);
+        QCOMPARE(int(uint8_t(frames[expected.size() + 2][1])), 0x25);
         QCOMPARE(w.dialogs.texts(), QStringList());
         QCOMPARE(w.check().lastRun()->end, CheckRun::End::Completed);
         QCOMPARE(w.check().lastRun()->address, std::optional<int>(7));

@@ -37,12 +37,15 @@ struct Window {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> w;
     // setup: the lines of setup.set; history: replies stored before the window starts. The
-    // known histories are older than a year, so they are kept for ever unless setup says.
+    // known histories are older than a year, so they are kept for ever, every reading as it came,
+    // unless setup says.
     explicit Window(QByteArray setup = {}, const std::vector<ReplyRecord> &history = {})
     {
         writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,2,8,1\r\n");
         if (!setup.contains("historyDays"))
             setup += "\"historyDays\",\"0\"\r\n";
+        if (!setup.contains("historyRawDays"))
+            setup += "\"historyRawDays\",\"0\"\r\n";
         writeFile(dir.filePath(QStringLiteral("setup.set")), setup);
         if (!history.empty()) {
             HistoryStore s;
@@ -369,6 +372,9 @@ private slots:
     {
         Window r;
         r.start();
+        // The page is built when its tab is first chosen, in the tab it always had.
+        QVERIFY(!r.w->findChild<QWidget *>(QStringLiteral("cboHisModule")));
+        r.w->form().SSTab2->setCurrentIndex(3);
         for (const char *name :
              {"cboHisModule", "lstHisChannel", "lstHisPosition", "cboHisRange", "dtpHisFrom", "dtpHisTo",
               "cmdHisQuery", "cmdHisReset", "cmdHisExport", "chkHisWide", "chtHisTrend", "picHisMap"}) {

@@ -2,11 +2,13 @@
 // Shared by the login tests: an in-memory credential store and small file helpers.
 
 #include "app/credentialstore.h"
+#include "app/logindialog.h"
 #include "protocol/settingsformat.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -56,6 +58,13 @@ private:
         loop.exec();
     }
 };
+
+// The dialog has asked the credential store for the remembered password, which it does once the
+// event loop runs.
+inline bool loaded(kx::LoginDialog &d)
+{
+    return QTest::qWaitFor([&] { return !d.isLoading(); });
+}
 
 inline QByteArray fileBytes(const QString &path)
 {

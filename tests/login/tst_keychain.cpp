@@ -1,12 +1,17 @@
-// The remembered login over the real QtKeychain. ctest runs this twice: inside a private D-Bus
-// session with an unlocked Secret Service (KX_EXPECT_KEYRING=1), and with no session bus at all
-// (KX_EXPECT_KEYRING=0), where the user name must still be remembered and the password not.
+// The remembered login over the real QtKeychain. ctest runs this three times: inside a private
+// D-Bus session with an unlocked Secret Service (KX_EXPECT_KEYRING=1); with no session bus at all
+// (KX_EXPECT_KEYRING=0), where the user name must still be remembered and the password not; and
+// inside a private session whose Secret Service takes every call and never answers
+// (KX_EXPECT_KEYRING=silent), where every call gives up as with no bus.
 
 #include "app/credentialstore.h"
 #include "app/logindialog.h"
 #include "logintesthelpers.h"
 #include "session/dialogs.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QTest>
 #include <QtWidgets>
 #include <qt6keychain/keychain.h>
@@ -42,24 +47,45 @@ QString readDirectly(const QString &key, QKeychain::Error *error)
     return job.textData();
 }
 
+// A Secret Service that takes every call and answers none, as one waiting on a prompt nobody sees.
+class SilentService : public QDBusVirtualObject {
+public:
+    int calls = 0;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        if (message.type() == QDBusMessage::MethodCallMessage)
+            ++calls;
+        return true;
+    }
+    QString introspect(const QString &) const override { return {}; }
+};
+
 } // namespace
 
 class tst_Keychain : public QObject {
     Q_OBJECT
     bool m_keyring = false;
+    std::unique_ptr<SilentService> m_silent;
 
 private slots:
     void initTestCase()
     {
         const QByteArray expect = qgetenv("KX_EXPECT_KEYRING");
-        if (expect != "1" && expect != "0")
-            QSKIP("run by ctest, with KX_EXPECT_KEYRING set to 1 or 0");
+        if (expect != "1" && expect != "0" && expect != "silent")
+            QSKIP("run by ctest, with KX_EXPECT_KEYRING set to 1, 0 or silent");
         m_keyring = expect == "1";
+        if (expect == "silent") {
+            m_silent = std::make_unique<SilentService>();
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), m_silent.get(), QDBusConnection::SubPath));
+            QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+        }
     }
 
     void storeRoundTrip()
     {
-        KeychainCredentialStore store(kCredentialService, 10000);
+        KeychainCredentialStore store(kCredentialService,
+                                      m_silent ? KeychainCredentialStore::kDefaultTimeoutMs : 10000);
         const QString key = credentialKey(
             QDir::currentPath(), QStringLiteral("round-trip %1").arg(QCoreApplication::applicationPid()));
         QString secret;
@@ -68,6 +94,9 @@ private slots:
             QCOMPARE(store.write(key, QStringLiteral("x")), R::Unavailable);
             QCOMPARE(store.read(key, &secret), R::Unavailable);
             QCOMPARE(secret, QString());
+            // The silent service was asked, and its silence, not its absence, ended the calls.
+            if (m_silent)
+                QVERIFY(m_silent->calls > 0);
             return;
         }
         QCOMPARE(store.read(key, &secret), R::NotFound);
@@ -110,6 +139,7 @@ private slots:
         QVERIFY(!bytes.contains(password.toUtf8()));
 
         std::unique_ptr<LoginDialog> next = std::make_unique<LoginDialog>(o);
+        QVERIFY(loaded(*next));
         qInstallMessageHandler(previous);
         for (const QString &line : std::as_const(g_log))
             QVERIFY2(!line.contains(password), "a password went to the log");
@@ -130,6 +160,53 @@ private slots:
             QCOMPARE(file[1][1], QString());
             QCOMPARE(next->form().txtPassword->text(), QString());
         }
+    }
+
+    // A remembered login whose password is in a store that can not be reached: the dialog shows
+    // before the store is asked, input waits for the store, the user is told once, and logs in.
+    // An older startlogin.set with the password in clear text is moved to the store the same way.
+    void unreachableStoreAtStart_data()
+    {
+        QTest::addColumn<bool>("clearText");
+        QTest::newRow("password in the store") << false;
+        QTest::newRow("clear text to move into the store") << true;
+    }
+    void unreachableStoreAtStart()
+    {
+        QFETCH(bool, clearText);
+        if (m_keyring)
+            QSKIP("the store answers here");
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(QDir(dir.path()).filePath("login.set"), record("admin", "tolvu")));
+        const QString key = credentialKey(dir.path(), QStringLiteral("admin"));
+        QVERIFY(
+            writeBytes(QDir(dir.path()).filePath("startlogin.set"),
+                       record("admin", clearText ? QStringLiteral("tolvu") : credentialMarkerField(key))));
+        ScriptedDialogs dialogs;
+        int opened = 0;
+        LoginOptions o;
+        o.settingsDir = dir.path();
+        o.dialogs = &dialogs;
+        o.openMainWindow = [&](const QString &) { return ++opened, true; };
+        const int callsBefore = m_silent ? m_silent->calls : 0;
+        LoginDialog d(o);
+        d.show();
+        QVERIFY(d.isVisible());
+        QVERIFY(d.isLoading());
+        QVERIFY(!d.form().picPanel->isEnabled());
+        QCOMPARE(m_silent ? m_silent->calls : 0, callsBefore);
+        QCOMPARE(d.form().txtUserName->text(), QStringLiteral("admin"));
+        QVERIFY(loaded(d));
+        QVERIFY(d.form().picPanel->isEnabled());
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("无法访问系统密钥环，密码未被记住")});
+        // The clear-text password is offered once more, and has left the file all the same.
+        QCOMPARE(d.form().txtPassword->text(), clearText ? QStringLiteral("tolvu") : QString());
+        QVERIFY(!fileBytes(QDir(dir.path()).filePath("startlogin.set")).contains("tolvu"));
+        d.form().txtPassword->setText(QStringLiteral("tolvu"));
+        d.form().Check1->setChecked(true);
+        d.cmdOK_Click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(dialogs.texts().size(), 1);
     }
 };
 

@@ -179,6 +179,7 @@ private slots:
         Harness h;
         h.plainUserFile();
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QWidget *w = d.findChild<QWidget *>(name);
         QVERIFY2(w, qPrintable(name));
         QString shown;
@@ -197,6 +198,7 @@ private slots:
         Harness h;
         h.plainUserFile();
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         LoginForm &f = d.form();
         QCOMPARE(d.objectName(), QStringLiteral("frmLogin"));
         QCOMPARE(d.windowTitle(), QStringLiteral("登录"));
@@ -322,6 +324,7 @@ private slots:
         if (!setup.isEmpty())
             QVERIFY(writeBytes(h.path("setup.set"), setup));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QVERIFY(!fileBytes(h.path("login.set")).contains(good.toUtf8()));
         typeLogin(d, QStringLiteral("admin"), bad, false);
         d.cmdOK_Click();
@@ -392,6 +395,7 @@ private slots:
         Harness h;
         QVERIFY(writeBytes(h.path("login.set"), users));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         h.dialogs.clear(); // the load reports a user file of more than 101 records
         d.show();
         QSignalSpy loggedIn(&d, &LoginDialog::loggedIn);
@@ -441,6 +445,7 @@ private slots:
         QVERIFY(writeBytes(h.path("login.set"), record("admin", "tolvu") + record("op", "op-pw")));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), true);
             d.cmdOK_Click();
             QCOMPARE(h.opened, 1);
@@ -455,6 +460,7 @@ private slots:
         const QByteArray afterRemember = fileBytes(h.path("startlogin.set"));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             QCOMPARE(d.form().txtUserName->text(), QStringLiteral("admin"));
             QCOMPARE(d.form().txtPassword->text(), QStringLiteral("tolvu"));
             QVERIFY(!d.form().Check1->isChecked());
@@ -464,6 +470,7 @@ private slots:
         }
         QCOMPARE(fileBytes(h.path("startlogin.set")), afterRemember);
         LoginDialog again(h.options());
+        QVERIFY(loaded(again));
         QCOMPARE(again.form().txtUserName->text(), QStringLiteral("admin"));
         QCOMPARE(again.form().txtPassword->text(), QStringLiteral("tolvu"));
         QVERIFY(h.dialogs.messages.isEmpty());
@@ -527,6 +534,7 @@ private slots:
         startLogin.replace("OWN", own.toLatin1()).replace("OTHER", other.toLatin1());
         QVERIFY(writeBytes(h.path("startlogin.set"), startLogin));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QCOMPARE(d.form().txtUserName->text(), user);
         QCOMPARE(d.form().txtPassword->text(), password);
         QCOMPARE(h.store.reads, storeReads);
@@ -562,6 +570,7 @@ private slots:
                                   record("b", credentialMarkerField(bKey)) + record("c", "pw-c");
         QVERIFY(writeBytes(h.path("startlogin.set"), before));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QCOMPARE(d.form().txtUserName->text(), QStringLiteral("c"));
         QCOMPARE(d.form().txtPassword->text(), QStringLiteral("pw-c"));
         const QString cKey = credentialKey(h.dir.path(), QStringLiteral("c"));
@@ -577,6 +586,7 @@ private slots:
             QVERIFY(h.dialogs.messages[0].text.contains(kNoKeyring));
         }
         LoginDialog next(h.options());
+        QVERIFY(loaded(next));
         QCOMPARE(next.form().txtPassword->text(), storeAvailable ? QStringLiteral("pw-c") : QString());
     }
 
@@ -591,6 +601,7 @@ private slots:
         QVERIFY(writeBytes(h.path("startlogin.set"), "\"" + operatorName + "\",\"\"\r\n"));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             QCOMPARE(d.form().txtUserName->text(), QStringLiteral("操作员"));
             typeLogin(d, QStringLiteral("张三"), QStringLiteral("pw"), true);
             d.cmdOK_Click();
@@ -601,6 +612,7 @@ private slots:
                                  QByteArray(gb.encode(QStringLiteral("张三")))));
         QCOMPARE(parseSettingsBytes(bytes).encoding, SettingsEncoding::Gb18030);
         LoginDialog next(h.options());
+        QVERIFY(loaded(next));
         QCOMPARE(next.form().txtUserName->text(), QStringLiteral("张三"));
         QCOMPARE(next.form().txtPassword->text(), QStringLiteral("pw"));
         QVERIFY(h.dialogs.messages.isEmpty());
@@ -633,6 +645,7 @@ private slots:
         Harness h;
         QVERIFY(writeBytes(h.path("login.set"), before));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QCOMPARE(h.dialogs.messages.size(), rewritten ? 0 : 1);
         if (!rewritten)
             QVERIFY(h.dialogs.messages[0].text.contains(QStringLiteral("login.set")));
@@ -678,6 +691,7 @@ private slots:
             h.plainUserFile();
         QVERIFY(QFile::link(target, h.path(file)));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         QCOMPARE(h.dialogs.messages.size(), 1);
         QVERIFY2(h.dialogs.messages[0].text.contains(file) &&
                      h.dialogs.messages[0].text.contains(QStringLiteral("符号链接")),
@@ -704,6 +718,7 @@ private slots:
         Harness h;
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             QVERIFY(h.dialogs.messages.isEmpty());
         }
         QCOMPARE(QFileInfo(h.path("login.set")).permissions() & kModeBits,
@@ -717,6 +732,7 @@ private slots:
         QVERIFY(QFile::setPermissions(h.path("startlogin.set"), open));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), true);
             d.cmdOK_Click(); // rehashes login.set, appends to startlogin.set
             QCOMPARE(h.opened, 1);
@@ -736,6 +752,7 @@ private slots:
         QVERIFY(writeBytes(h.path("login.set"), wrong + wrong + wrong + record("admin", "tolvu") +
                                                     record("admin", "tolvu") + record("admin", "tolvu")));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), false);
         d.cmdOK_Click();
         QCOMPARE(h.opened, 0);
@@ -757,6 +774,7 @@ private slots:
                                             "pB1xMVlIuKr0Ls3pLQ5OQxYhV4PbP6AkEBlHKAvxyqQ");
         QVERIFY(writeBytes(h.path("login.set"), record("admin", dear) + record("admin", "tolvu")));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), false);
         d.cmdOK_Click();
         QCOMPARE(h.opened, 1);
@@ -773,6 +791,7 @@ private slots:
         Harness h;
         QVERIFY(writeBytes(h.path("login.set"), record("admin", hashPassword(QStringLiteral("tolvu")))));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         d.show();
         bool inClick = false;
         bool ranDuringCheck = false;
@@ -822,6 +841,7 @@ private slots:
         wipeText(typed);
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             d.show();
             QTest::keyClicks(d.form().txtUserName, QStringLiteral("admin"));
             for (int k = 0; k < length; ++k)
@@ -845,6 +865,7 @@ private slots:
             writeBytes(h.path("startlogin.set"), record("admin", credentialMarkerField(QString(64, u'c')))));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             QVERIFY(h.dialogs.messages.isEmpty());
             QCOMPARE(d.form().txtUserName->text(), QStringLiteral("admin"));
             QCOMPARE(d.form().txtPassword->text(), QString());
@@ -863,6 +884,8 @@ private slots:
         QVERIFY(!fileBytes(h.path("startlogin.set")).contains("tolvu"));
 
         LoginDialog next(h.options());
+
+        QVERIFY(loaded(next));
         QCOMPARE(next.form().txtUserName->text(), QStringLiteral("admin"));
         QCOMPARE(next.form().txtPassword->text(), QString());
     }
@@ -881,6 +904,7 @@ private slots:
         const QList<QStringList> before = records(h.path("login.set"));
         {
             LoginDialog d(h.options());
+            QVERIFY(loaded(d));
             typeLogin(d, QStringLiteral("admin"), QStringLiteral("pw"), false);
             d.cmdOK_Click();
             QCOMPARE(h.opened, 1);
@@ -899,6 +923,8 @@ private slots:
         QVERIFY(fileBytes(h.path("login.set")).contains("\"num\",1234\r\n"));
 
         LoginDialog again(h.options());
+
+        QVERIFY(loaded(again));
         typeLogin(again, QStringLiteral("admin"), QStringLiteral("pw"), false);
         again.cmdOK_Click();
         QCOMPARE(h.opened, 2);
@@ -924,6 +950,7 @@ private slots:
         h.openResult = cause != "refused";
         h.openThrows = cause == "throws";
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         d.show();
         h.dialogs.clear(); // the load reports the unreadable startlogin.set
         QSignalSpy loggedIn(&d, &LoginDialog::loggedIn);
@@ -943,6 +970,7 @@ private slots:
         Harness h;
         QVERIFY(writeBytes(h.path("login.set"), record("admin", "tolvu")));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -970,6 +998,7 @@ private slots:
         Harness h;
         h.plainUserFile();
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         d.show();
         QSignalSpy rejected(&d, &QDialog::rejected);
         typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), true);
@@ -991,6 +1020,7 @@ private slots:
         Harness h;
         QVERIFY(writeBytes(h.path("login.set"), record("admin", "tolvu")));
         LoginDialog d(h.options());
+        QVERIFY(loaded(d));
         d.show();
         bool visibleDuringWait = false;
         bool interfered = false;

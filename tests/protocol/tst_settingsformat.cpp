@@ -129,6 +129,16 @@ private slots:
                               << QStringList{"张三", "x"};
         QTest::newRow("gb18030") << "\"" + gbName + "\",\"x\"\r\n"
                                  << e(SettingsEncoding::Gb18030) << QStringList{"操作员", "x"};
+        // Short GB18030 names that are valid UTF-8 as well (一 is D2 BB, Cyrillic һ in UTF-8): the
+        // decoding that gives CJK and ASCII text wins.
+        for (const QString &name :
+             {QStringLiteral("一"), QStringLiteral("小石"), QStringLiteral("山水"), QStringLiteral("十女")})
+            QTest::addRow("gb18030 that is utf8: %s", name.toUtf8().constData())
+                << "\"" + QByteArray(gb.encode(name)) + "\",\"1\"\r\n"
+                << e(SettingsEncoding::Gb18030) << QStringList{name, "1"};
+        // CJK in UTF-8 stays UTF-8 where its bytes are CJK in GB18030 too (中文 is E4 B8 AD E6 96 87).
+        QTest::newRow("utf8 that is gb18030 too")
+            << QByteArray("\"中文\",\"1\"\r\n") << e(SettingsEncoding::Utf8) << QStringList{"中文", "1"};
         // One Latin-1 byte among UTF-8 records: the UTF-8 fields still read as UTF-8.
         QTest::newRow("latin-1 byte among utf8")
             << QByteArray("\"张三\",\"1\"\r\n\"jos\xE9\",\"2\"\r\n") << e(SettingsEncoding::Undecodable)

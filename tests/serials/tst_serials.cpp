@@ -529,11 +529,12 @@ private slots:
             << QStringLiteral(
                    "校验：4个序列号，校验码错误1个（02），族码错误0个，重复1组（01=03），空白1个（04）")
             << kRed;
-        // The line the reply broke off in keeps its text; the check line starts a line of its own.
+        // The line the reply broke off in keeps its text and has no line end (no closing quote
+        // either); the check follows on it, after a blank.
         QTest::newRow("two came, three asked")
-            << "3" << three.left(19) + hex("AB CD") << l1 + l2 + "\"AB CD\r\n"
+            << "3" << three.left(19) + hex("AB CD") << l1 + l2 + "\"AB CD"
             << "  \r\n\r\n01\r\n02\r\n03\r\n"
-            << 2 << false << QStringLiteral("校验：2个序列号，校验码错误0个，族码错误0个，重复0组，缺少1个")
+            << 2 << false << QStringLiteral(" 校验：2个序列号，校验码错误0个，族码错误0个，重复0组，缺少1个")
             << kRed;
         QTest::newRow("count 0") << "0" << three << QString() << "  \r\n\r\n" << 0 << true << none << kBlack;
         QTest::newRow("count text") << "x" << three << QString() << "  \r\n\r\n"
@@ -557,9 +558,11 @@ private slots:
         w.s().pendingCommand = 3;
         w.s().bringToFront(Indicator::Image::Yellow);
         w.s().doWithData(reply);
-        const QString text = withoutLastLine(w.sn().text());
-        QCOMPARE(text, QStringLiteral("01#设备,通道01下：\r\n") + count + QStringLiteral("\r\n") + body);
-        QTEST(lastLine(w.sn().text()), "check");
+        // The lines of the reply as they stand, then the check and its line end.
+        const QString text = QStringLiteral("01#设备,通道01下：\r\n") + count + QStringLiteral("\r\n") + body;
+        QCOMPARE(w.sn().text().left(text.size()), text);
+        QTEST(w.sn().text().mid(text.size()).chopped(2), "check");
+        QVERIFY(w.sn().text().endsWith(QLatin1String("\r\n")));
         QTEST(w.s().showId().text(), "numbers");
         QString problem = rangeProblem(w.sn(), 0, int(text.size()), kBlack, false);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

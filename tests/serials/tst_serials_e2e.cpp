@@ -182,6 +182,77 @@ private slots:
                      QStringLiteral("校验：1个序列号，校验码错误1个（17），族码错误0个，重复0组"));
     }
 
+    // Eight entries written at the 600 ms default while acknowledgements go missing, come with a
+    // bad CRC or refuse a write: each line names the write its answer acknowledges; a write
+    // whose answer never came gets no line. Once with the simulator, whose answers name the
+    // position they acknowledge, once with a module whose answers name nothing, told apart by
+    // the time they come.
+    void walkLogsTheWriteEachAnswerAcknowledges_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<QList<int>>("badCrc");
+        QTest::addColumn<int>("refused");
+        for (const bool named : {true, false}) {
+            const char *who = named ? "named" : "nameless";
+            QTest::addRow("%s: ack of 3 lost", who) << named << QList<int>{3} << QList<int>{} << 0;
+            QTest::addRow("%s: ack of 3 lost, 6 refused", who) << named << QList<int>{3} << QList<int>{} << 6;
+            QTest::addRow("%s: ack of 3 with a bad CRC", who) << named << QList<int>{} << QList<int>{3} << 0;
+        }
+    }
+    void walkLogsTheWriteEachAnswerAcknowledges()
+    {
+        QFETCH(bool, named);
+        QFETCH(QList<int>, lost);
+        QFETCH(QList<int>, badCrc);
+        QFETCH(int, refused);
+        Window w;
+        w.s().settings.sensorsPerChannel = 8;
+        QStringList entries;
+        for (int p = 1; p <= 8; ++p)
+            entries << serialNumberText(p);
+        if (refused)
+            entries[refused - 1] = QStringLiteral("10 06 4B 3A 51 00 00 00"); // stored, reported as 10
+
+        std::unique_ptr<sim::ModuleSimulator> module;
+        FakeModule plain;
+        int count = 0;
+        if (named) {
+            sim::SimConfig cfg;
+            for (int n : lost)
+                cfg.dropReplies.insert(quint64(n));
+            for (int n : badCrc)
+                cfg.badCrcReplies.insert(quint64(n));
+            module = std::make_unique<sim::ModuleSimulator>(cfg);
+            QVERIFY(dial(w, *module));
+        } else {
+            plain.answer = [&](const QByteArray &frame) {
+                ++count;
+                // a 22 0C st crc: the status, and nothing of the position
+                QByteArray ack = withCrc(QByteArray(1, frame[0]) + hex("22 0C") + frame[5]);
+                if (lost.contains(count))
+                    return QByteArray();
+                if (badCrc.contains(count))
+                    ack[ack.size() - 1] = char(ack[ack.size() - 1] ^ 0x5A);
+                return ack;
+            };
+            QVERIFY(plain.dial(w));
+        }
+        w.importEntries(entries);
+        w.f().txtTimer5->setText(QStringLiteral("600"));
+        w.f().cmdWriteAllSn->click();
+        QString log;
+        for (int p = 1; p <= 8; ++p) {
+            if (lost.contains(p) || badCrc.contains(p))
+                continue;
+            log += QStringLiteral("导入到 01通道 %1#位置 %2\r\n")
+                       .arg(p, 2, 10, QLatin1Char('0'))
+                       .arg(p == refused ? QStringLiteral("[失败]") : QStringLiteral("[成功]"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.dialogs.texts(), QStringList{QStringLiteral("操作结束")}, 10000);
+        QCOMPARE(w.sn().text(), log);
+    }
+
     // A module answering 250 ms late while the walk writes every 100 ms: every answer is
     // logged once, with the position its frame went to, in order.
     void lateAnswersKeepTheirPositions()
