@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kx;
 
@@ -134,6 +136,47 @@ private slots:
         QCOMPARE(sequences(pending), QList<quint64>{1});
         QCOMPARE(pending.front().payload, QByteArray("oldest"));
         QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+    }
+
+    // A disk that fills up (here a file size limit: the write fails part-way): flush() says so,
+    // the file keeps only whole records, and once there is room again nothing is missing.
+    void diskFull()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("queue"));
+        QString error;
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        {
+            DiskQueue q;
+            std::vector<DiskQueue::Stored> pending;
+            QVERIFY(q.open(path, &pending, &error));
+            q.add(1, "t/a", QByteArray(100, 'a'), false);
+            QVERIFY(q.flush(&error));
+            const qint64 whole = q.fileSize();
+            rlimit small = before;
+            small.rlim_cur = rlim_t(whole + 300);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            q.add(2, "t/b", QByteArray(1000, 'b'), false); // does not fit
+            const bool written = q.flush(&error);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+            QVERIFY(!written);
+            QVERIFY2(error.startsWith(path + QStringLiteral(": ")), qPrintable(error));
+            QCOMPARE(QFileInfo(path).size(), whole);
+            QVERIFY(q.hasUnflushed());
+            std::vector<DiskQueue::Stored> meanwhile;
+            DiskQueue reader;
+            QVERIFY(reader.open(path, &meanwhile, &error));
+            QCOMPARE(sequences(meanwhile), QList<quint64>{1});
+            QVERIFY2(q.flush(&error), qPrintable(error)); // room again
+        }
+        std::signal(SIGXFSZ, oldHandler);
+        DiskQueue q;
+        std::vector<DiskQueue::Stored> pending;
+        QVERIFY(q.open(path, &pending, &error));
+        QCOMPARE(sequences(pending), (QList<quint64>{1, 2}));
+        QCOMPARE(pending.back().payload, QByteArray(1000, 'b'));
     }
 
     void linkRefused()
