@@ -14,6 +14,8 @@ namespace {
 
 // What the suspect checks keep of a module that has gone is given up after this long.
 constexpr qint64 kForgetAfterMs = 24 * 3600 * 1000;
+// Descriptors the modules leave to the broker connection, the queue file and name lookups.
+constexpr int kDescriptorReserve = 16;
 
 qint64 wallClockMs()
 {
@@ -33,7 +35,10 @@ MqttSettings mqttSettings(const BridgeConfig &c)
     m.keyFile = c.keyFile;
     m.qos = c.qos;
     m.queueLimit = c.queueLimit;
+    m.queueFile = c.queueFile;
     m.statusTopic = (c.prefix + QStringLiteral("/bridge/status")).toUtf8();
+    if (c.resetModuleStatus)
+        m.retainedScan = (c.prefix + QStringLiteral("/+/status")).toUtf8();
     return m;
 }
 
@@ -60,11 +65,22 @@ Bridge::Bridge(const BridgeConfig &config, BridgeLog &log, QObject *parent)
             [this](int, const QString &endpoint, const QString &description) {
                 m_log.warning(QStringLiteral("module %1: %2").arg(endpoint, description));
             });
-    connect(m_server, &ModuleServer::acceptFailed, this, [this](const QString &why, bool) {
-        m_log.error(QStringLiteral("accepting modules failed, trying again: %1").arg(why));
+    // Once per episode: the server tries again every tenth of a second until one gets in.
+    connect(m_server, &ModuleServer::acceptFailed, this, [this](const QString &why, bool outOfDescriptors) {
+        if (std::exchange(m_acceptPaused, true))
+            return;
+        m_log.error(outOfDescriptors
+                        ? QStringLiteral("accepting modules paused: no descriptor left for another "
+                                         "connection (%1 connections, %2 without a reply yet)")
+                              .arg(m_pollers.size())
+                              .arg(m_unanswered.size())
+                        : QStringLiteral("accepting modules failed, trying again: %1").arg(why));
     });
-    connect(m_server, &ModuleServer::acceptResumed, this,
-            [this] { m_log.info(QStringLiteral("accepting modules again")); });
+    connect(m_server, &ModuleServer::acceptResumed, this, [this] {
+        if (std::exchange(m_acceptPaused, false))
+            m_log.info(QStringLiteral("accepting modules again"));
+    });
+    m_server->setMakeRoom([this] { return makeRoom(); });
     connect(m_publisher, &MqttPublisher::refused, this, [this](const QString &why, bool everConnected) {
         if (!everConnected && !m_stopping)
             emit fatal(QStringLiteral("the broker %1:%2 refuses the login: %3")
@@ -73,6 +89,22 @@ Bridge::Bridge(const BridgeConfig &config, BridgeLog &log, QObject *parent)
                            .arg(why));
     });
     connect(m_publisher, &MqttPublisher::finished, this, &Bridge::finished);
+    // A module status the broker kept from before the start (a crash leaves "online") says
+    // nothing of now: offline until the module is heard from.
+    connect(m_publisher, &MqttPublisher::retainedSeen, this,
+            [this](const QByteArray &topic, const QByteArray &payload) {
+                if (payload != "online" || topic == m_publisher->statusTopic())
+                    return;
+                for (const Known &k : std::as_const(m_known)) {
+                    if (k.connections > 0 && k.topic + "/status" == topic)
+                        return;
+                }
+                m_log.info(
+                    QStringLiteral("module status %1 still online from before the start: offline until "
+                                   "the module is heard from")
+                        .arg(QString::fromUtf8(topic)));
+                m_publisher->publish(topic, "offline", true);
+            });
     m_statsTimer.setInterval(config.statsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &Bridge::publishStats);
 }
@@ -89,6 +121,7 @@ bool Bridge::start(QString *error)
 {
     // Every module costs a descriptor.
     const long limit = raiseDescriptorLimit();
+    m_server->setDescriptorReserve(kDescriptorReserve);
     QString why;
     if (!m_server->listen(m_config.listenAddress, m_config.listenPort, &why)) {
         if (error)
@@ -178,13 +211,16 @@ void Bridge::onConnected(int slot, const QString &endpoint)
         return;
     const auto ip = parseIpv4(QStringView(endpoint).left(endpoint.lastIndexOf(u':')));
     auto *poller = new ModulePoller(*m_server, slot, m_server->connectionId(slot), endpoint, ip.value_or(0),
-                                    {m_config.pollIntervalMs, m_config.replyTimeoutMs, m_config.offlineAfter},
+                                    {m_config.pollIntervalMs, m_config.replyTimeoutMs, m_config.offlineAfter,
+                                     m_config.closeSilentAfterMs},
                                     *this, this);
     if (ModulePoller *old = std::exchange(m_pollers[slot], poller)) {
+        m_unanswered.erase(old->connection());
         if (!old->key.isEmpty())
             release(*old);
         old->deleteLater();
     }
+    m_unanswered.emplace(poller->connection(), slot);
     m_log.info(QStringLiteral("module %1 connected").arg(endpoint));
     poller->start();
 }
@@ -196,6 +232,7 @@ void Bridge::onClosed(int slot, const QString &)
         return;
     ModulePoller *poller = it->second;
     m_pollers.erase(it);
+    m_unanswered.erase(poller->connection());
     m_log.info(QStringLiteral("module %1 closed its connection").arg(describe(*poller)));
     if (!poller->key.isEmpty())
         release(*poller);
@@ -215,6 +252,7 @@ void Bridge::onData(int slot, const QByteArray &bytes)
 
 ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
 {
+    m_unanswered.erase(poller.connection());
     const QString key = BridgeConfig::moduleKey(poller.ip(), address);
     const ModulePlan plan = m_config.planFor(key);
     if (poller.key == key)
@@ -308,6 +346,54 @@ void Bridge::silent(ModulePoller &poller)
                       .arg(m_config.offlineAfter));
     if (!poller.key.isEmpty())
         release(poller);
+}
+
+void Bridge::tooQuiet(ModulePoller &poller, bool everAnswered)
+{
+    if (everAnswered)
+        m_log.warning(QStringLiteral("module %1 has sent nothing for %2 s: closing its connection")
+                          .arg(describe(poller))
+                          .arg(m_config.closeSilentAfterMs / 1000.0));
+    else
+        m_log.warning(QStringLiteral("module %1 has sent no reply in %2 rounds: closing its connection")
+                          .arg(describe(poller))
+                          .arg(m_config.offlineAfter));
+    dropConnection(&poller);
+}
+
+void Bridge::dropConnection(ModulePoller *poller)
+{
+    const auto it = m_pollers.find(poller->slot());
+    if (it == m_pollers.end() || it->second != poller)
+        return;
+    m_pollers.erase(it);
+    m_unanswered.erase(poller->connection());
+    if (!poller->key.isEmpty())
+        release(*poller);
+    poller->deleteLater();
+    if (m_server->connectionId(poller->slot()) == poller->connection())
+        m_server->closeClient(poller->slot());
+}
+
+// No descriptor is left for a module dialling in: the connection that has waited longest
+// without sending a reply gives up its own. A module answers its first frame within the reply
+// time-out, so it is never the one chosen while a peer that never answers is connected.
+bool Bridge::makeRoom()
+{
+    while (!m_unanswered.empty()) {
+        const auto [connection, slot] = *m_unanswered.begin();
+        m_unanswered.erase(m_unanswered.begin());
+        const auto it = m_pollers.find(slot);
+        if (it == m_pollers.end() || it->second->connection() != connection ||
+            m_server->connectionId(slot) != connection || !m_server->isOpen(slot))
+            continue;
+        if (m_log.verbose())
+            m_log.debug(
+                QStringLiteral("module %1 closed to make room: no reply yet").arg(it->second->endpoint()));
+        dropConnection(it->second);
+        return true;
+    }
+    return false;
 }
 
 void Bridge::frameSent(ModulePoller &poller, const QByteArray &frame)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,7 @@ private:
     ModulePlan addressKnown(ModulePoller &poller, int address) override;
     void channelRead(ModulePoller &poller, const ChannelRead &read) override;
     void silent(ModulePoller &poller) override;
+    void tooQuiet(ModulePoller &poller, bool everAnswered) override;
     void frameSent(ModulePoller &poller, const QByteArray &frame) override;
     void replyFailed(ModulePoller &poller, ChannelRead::Outcome outcome, const QByteArray &bytes) override;
 
@@ -62,6 +64,9 @@ private:
     void onClosed(int slot, const QString &);
     void onData(int slot, const QByteArray &bytes);
     void release(ModulePoller &poller);
+    // Ends the poller and closes its connection, without the log line of a module's own close.
+    void dropConnection(ModulePoller *poller);
+    bool makeRoom();
     void publishStatus(const Known &known, bool online);
     void publishStats();
     QString describe(const ModulePoller &poller) const;
@@ -72,7 +77,9 @@ private:
     MqttPublisher *m_publisher;
     AlarmPublisher *m_alarms;
     std::unordered_map<int, ModulePoller *> m_pollers; // by slot
-    QHash<QString, Known> m_known;                     // by "<ip>-<address>"
+    std::map<quint64, int> m_unanswered;               // slot by connection, oldest first
+    bool m_acceptPaused = false;
+    QHash<QString, Known> m_known; // by "<ip>-<address>"
     QTimer m_statsTimer;
     QByteArray m_statsTopic;
     bool m_stopping = false;

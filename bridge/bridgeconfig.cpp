@@ -1,5 +1,6 @@
 #include "bridge/bridgeconfig.h"
 
+#include "bridge/secret.h"
 #include "protocol/settingsformat.h"
 
 #include <QDir>
@@ -94,23 +95,37 @@ public:
         return v;
     }
 
-    // A line "key = a;b" loses everything from the ";" on: QSettings reads it as a comment. A
-    // comment in words behind the value is fine; one that reads like the next network is not.
-    void refuseCutBySemicolon(const QString &key) const
+    // A network list, separated by "," or ";". QSettings would end the value at an unquoted
+    // ";" (a comment in INI) and split it at ",", so the line is read as written: from a ";"
+    // on, what does not begin with a digit is a comment in words behind the value.
+    QString networkList(const QString &key) const
     {
+        if (!m_s.contains(key))
+            return {};
+        bool topLevel = true;
         for (const QByteArray &line : m_raw.split('\n')) {
             const QByteArray t = line.trimmed();
-            const qsizetype eq = t.indexOf('=');
-            if (eq < 0 || t.left(eq).trimmed() != key.toUtf8())
+            if (t.startsWith('[')) {
+                topLevel = t == "[General]";
                 continue;
-            const QByteArray value = t.mid(eq + 1).trimmed();
-            const qsizetype semicolon = value.indexOf(';');
-            const QByteArray rest = semicolon < 0 ? QByteArray() : value.mid(semicolon + 1).trimmed();
-            if (!value.startsWith('"') && !rest.isEmpty() && rest.at(0) >= '0' && rest.at(0) <= '9')
-                fault(key, QStringLiteral("a \";\" begins a comment in this file and cuts the list there; "
-                                          "separate the networks with commas or write the value in double "
-                                          "quotes"));
+            }
+            const qsizetype eq = t.indexOf('=');
+            if (!topLevel || eq < 0 || t.left(eq).trimmed() != key.toUtf8())
+                continue;
+            QByteArray value = t.mid(eq + 1).trimmed();
+            if (value.startsWith('"'))
+                break; // quoted: QSettings reads it whole
+            for (qsizetype semicolon = value.indexOf(';'); semicolon >= 0;
+                 semicolon = value.indexOf(';', semicolon + 1)) {
+                const QByteArray rest = value.mid(semicolon + 1).trimmed();
+                if (rest.isEmpty() || rest.at(0) < '0' || rest.at(0) > '9') {
+                    value.truncate(semicolon);
+                    break;
+                }
+            }
+            return QString::fromUtf8(value);
         }
+        return list(key);
     }
 
 private:
@@ -203,14 +218,17 @@ QString allowFault(const NetworkListError &e)
 
 QByteArray readPassword(const QString &path)
 {
-    const BoundedRead read = readBoundedFile(path, kPasswordFileMaxBytes, LinkPolicy::Follow);
+    BoundedRead read = readBoundedFile(path, kPasswordFileMaxBytes, LinkPolicy::Follow);
     if (read.status != BoundedRead::Status::Ok)
         fault(QStringLiteral("passwordFile"), QStringLiteral("%1: %2").arg(path, read.error));
-    QByteArray p = read.bytes;
-    if (p.endsWith('\n'))
-        p.chop(1);
-    if (p.endsWith('\r'))
-        p.chop(1);
+    qsizetype length = read.bytes.size();
+    if (length > 0 && read.bytes.at(length - 1) == '\n')
+        --length;
+    if (length > 0 && read.bytes.at(length - 1) == '\r')
+        --length;
+    // A copy of its own, so that the file's bytes can be wiped here.
+    QByteArray p(read.bytes.constData(), length);
+    wipeSecret(read.bytes);
     if (p.isEmpty())
         fault(QStringLiteral("passwordFile"), QStringLiteral("%1 is empty").arg(path));
     return p;
@@ -240,15 +258,19 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "IPv4 address the server for the modules listens on; 0.0.0.0 is every interface."},
         {"listenPort", "PORT (10000)", "Port the modules dial."},
         {"allow", "NETWORKS (every address)",
-         "Networks in CIDR form a module may dial in from, separated by commas, e.g. 10.0.0.0/8, "
-         "192.168.5.0/24 (or in double quotes with \";\"). A module dialling from elsewhere is closed "
-         "at once and counted."},
+         "Networks in CIDR form a module may dial in from, separated by \",\" or \";\", e.g. "
+         "10.0.0.0/8, 192.168.5.0/24. Without the key every address may; an empty value is refused. A "
+         "module dialling from elsewhere is closed at once and counted."},
         {"channels", "N (ModSet.set, else 1)", "Channels read of every module, 1 to 10."},
         {"sensors", "N (ModSet.set, else 40)", "Sensor positions read per channel, 1 to 160."},
         {"pollInterval", "SECONDS (10)", "A module's channels are read once per interval."},
         {"replyTimeout", "MS (300)", "How long a reply is waited for before the next frame goes."},
         {"offlineAfter", "ROUNDS (2)",
-         "Rounds in a row without any answer after which a connected module counts as offline."},
+         "Rounds in a row without any answer after which a connected module counts as offline. A "
+         "connection that has never sent a whole reply is closed after as many rounds."},
+        {"closeSilentAfter", "SECONDS (600)",
+         "A module that answered before but has sent nothing whole for this long has its connection "
+         "closed, so that it dials again; 0 keeps it open."},
         {"suspectJump", "DEGREES (10)",
          "A reading further than this from the sensor's reading less than 10 minutes before is suspect."},
         {"statsInterval", "SECONDS (60)", "Interval of the bridge's statistics message."},
@@ -267,8 +289,15 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "First topic levels: PREFIX/MODULE/CHANNEL, PREFIX/MODULE/status, PREFIX/bridge/status, "
          "PREFIX/bridge/stats."},
         {"qos", "0|1|2 (1)", "MQTT quality of service of every message."},
+        {"resetModuleStatus", "true|false (true)",
+         "At start, a module status under prefix that a broker still holds as online from before "
+         "(after a crash, say) is set offline until the module is heard from. Set false when several "
+         "bridges publish under one prefix."},
         {"queueLimit", "N (100000)",
          "Messages kept in memory while the broker is away; beyond it the oldest are dropped and counted."},
+        {"queueFile", "FILE (none)",
+         "The queue is also kept in this file, written through to the disk every batch, so that a crash "
+         "or a power cut loses nothing read; the next start sends what it holds first."},
         {"discovery", "true|false (false)",
          "Home Assistant MQTT discovery: retained config messages that make every module and "
          "channel appear as a device with sensors."},
@@ -289,6 +318,18 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
 
 std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcessEnvironment &env,
                                              QString *error)
+{
+    std::optional<QByteArray> password;
+    if (env.contains(QLatin1String(kBridgePasswordVariable)))
+        password = env.value(QLatin1String(kBridgePasswordVariable)).toUtf8();
+    auto config = readBridgeConfigWithPassword(path, password, error);
+    wipeSecret(password);
+    return config;
+}
+
+std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
+                                                         const std::optional<QByteArray> &environmentPassword,
+                                                         QString *error)
 {
     BridgeConfig c;
     c.path = path;
@@ -326,11 +367,14 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
                   QStringLiteral("\"%1\" is not an IPv4 address").arg(c.listenAddress));
         c.listenPort = quint16(r.whole(QStringLiteral("listenPort"), c.listenPort, 1, 65535));
 
-        r.refuseCutBySemicolon(QStringLiteral("allow"));
         NetworkListError allowError{};
-        const auto allow = AllowList::parse(r.list(QStringLiteral("allow")), &allowError);
+        const auto allow = AllowList::parse(r.networkList(QStringLiteral("allow")), &allowError);
         if (!allow)
             fault(QStringLiteral("allow"), allowFault(allowError));
+        // An empty list is a slip, not "every address": leaving the key out says that.
+        if (r.has(QStringLiteral("allow")) && allow->allowsEveryAddress())
+            fault(QStringLiteral("allow"),
+                  QStringLiteral("names no network; leave the key out to take modules from every address"));
         c.allow = *allow;
 
         if (!r.has(kChannels) || !r.has(kSensors))
@@ -342,6 +386,9 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
                                             86400, "seconds")));
         c.replyTimeoutMs = int(r.whole(QStringLiteral("replyTimeout"), c.replyTimeoutMs, 10, 60000));
         c.offlineAfter = int(r.whole(QStringLiteral("offlineAfter"), c.offlineAfter, 1, 1000));
+        c.closeSilentAfterMs =
+            int(std::lround(1000 * r.number(QStringLiteral("closeSilentAfter"), c.closeSilentAfterMs / 1000.0,
+                                            0, 86400, "seconds")));
         c.suspectJump = r.number(QStringLiteral("suspectJump"), c.suspectJump, 0.01, 1000, "degrees");
         c.statsIntervalMs =
             int(std::lround(1000 * r.number(QStringLiteral("statsInterval"), c.statsIntervalMs / 1000.0, 0.1,
@@ -376,8 +423,8 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
         const QString passwordFile = r.text(QStringLiteral("passwordFile"));
         if (!passwordFile.isEmpty())
             c.password = readPassword(passwordFile);
-        else if (env.contains(QLatin1String(kBridgePasswordVariable)))
-            c.password = env.value(QLatin1String(kBridgePasswordVariable)).toUtf8();
+        else if (environmentPassword)
+            c.password = QByteArray(environmentPassword->constData(), environmentPassword->size());
         if (c.password && c.username.isEmpty())
             fault(QStringLiteral("username"), QStringLiteral("a password is given but no user name"));
 
@@ -385,6 +432,12 @@ std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcess
         checkTopicPart(QStringLiteral("prefix"), c.prefix, false);
         c.qos = int(r.whole(QStringLiteral("qos"), c.qos, 0, 2));
         c.queueLimit = int(r.whole(QStringLiteral("queueLimit"), c.queueLimit, 1, 10000000));
+        c.queueFile = r.text(QStringLiteral("queueFile"));
+        const QString reset = r.text(QStringLiteral("resetModuleStatus"), QStringLiteral("true"));
+        if (reset != QLatin1String("true") && reset != QLatin1String("false"))
+            fault(QStringLiteral("resetModuleStatus"),
+                  QStringLiteral("\"%1\" is neither true nor false").arg(reset));
+        c.resetModuleStatus = reset == QLatin1String("true");
         const QString discovery = r.text(QStringLiteral("discovery"), QStringLiteral("false")).toLower();
         if (discovery != QLatin1String("true") && discovery != QLatin1String("false"))
             fault(QStringLiteral("discovery"),

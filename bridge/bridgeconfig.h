@@ -33,7 +33,8 @@ struct BridgeConfig {
     ModulePlan plan; // every module's, unless its own is given
     int pollIntervalMs = 10000;
     int replyTimeoutMs = 300;
-    int offlineAfter = 2; // rounds without any answer
+    int offlineAfter = 2;            // rounds without any answer
+    int closeSilentAfterMs = 600000; // 0: never
     double suspectJump = kDefaultSuspectJump;
     int statsIntervalMs = 60000;
 
@@ -48,6 +49,8 @@ struct BridgeConfig {
     QString prefix = QStringLiteral("kx90n");
     int qos = 1;
     int queueLimit = 100000;
+    QString queueFile; // empty: the queue is in memory only
+    bool resetModuleStatus = true; // retained "online" statuses from before the start go offline
     // Home Assistant's MQTT discovery: config messages under discoveryPrefix when on.
     bool discovery = false;
     QString discoveryPrefix = QStringLiteral("homeassistant");
@@ -78,5 +81,9 @@ const QList<BridgeConfigKey> &bridgeConfigKeys();
 // beside the file, when there is one.
 std::optional<BridgeConfig> readBridgeConfig(const QString &path, const QProcessEnvironment &env,
                                              QString *error);
+// The same with the password variable's value already taken (see takeEnvironmentVariable).
+std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
+                                                         const std::optional<QByteArray> &environmentPassword,
+                                                         QString *error);
 
 } // namespace kx

@@ -1,6 +1,7 @@
 // kx90n-bridge: polls every KX90N module that dials in and publishes the readings over MQTT.
 
 #include "bridge/bridge.h"
+#include "bridge/secret.h"
 
 #include <kxversion.h>
 
@@ -69,6 +70,10 @@ int main(int argc, char *argv[])
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Out of the environment before anything else reads or copies it: every process of the same
+    // user can read /proc/PID/environ for as long as the bridge runs.
+    std::optional<QByteArray> environmentPassword = kx::takeEnvironmentVariable(kx::kBridgePasswordVariable);
+
     // Qt's own event dispatcher rather than GLib's: GLib keeps socket notifiers in a list, which
     // a thousand module connections, each turning its write notifier on and off with every frame,
     // make the better part of the bridge's work.
@@ -119,8 +124,8 @@ int main(int argc, char *argv[])
     kx::BridgeLog log;
     log.setVerbose(parser.isSet(verbose));
     QString error;
-    const auto settings =
-        kx::readBridgeConfig(parser.value(config), QProcessEnvironment::systemEnvironment(), &error);
+    auto settings = kx::readBridgeConfigWithPassword(parser.value(config), environmentPassword, &error);
+    kx::wipeSecret(environmentPassword);
     if (!settings) {
         log.error(error);
         return BadConfiguration;
@@ -151,5 +156,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     ::close(signalFd);
+    // The bridge's copies share these bytes.
+    kx::wipeSecret(settings->password);
     return rc;
 }

@@ -187,15 +187,31 @@ void ModulePoller::endRound()
 {
     m_step = Step::Idle;
     m_timer.stop();
+    const qint64 now = m_clock.elapsed();
     if (m_answered) {
         m_silentRounds = 0;
-    } else if (++m_silentRounds == m_timing.offlineAfter) {
-        // It may come back with another address; ask again.
-        m_address.reset();
-        m_sink.silent(*this);
+        m_everAnswered = true;
+        m_lastAnswer = now;
+    } else {
+        ++m_silentRounds;
+        // A peer that never answers, or no longer does, would hold its descriptor for ever.
+        if (!m_everAnswered && m_silentRounds >= m_timing.offlineAfter) {
+            m_sink.tooQuiet(*this, false);
+            return;
+        }
+        if (m_silentRounds == m_timing.offlineAfter) {
+            // It may come back with another address; ask again.
+            m_address.reset();
+            m_sink.silent(*this);
+        }
+        if (m_everAnswered && m_timing.closeSilentAfterMs > 0 &&
+            now - m_lastAnswer >= m_timing.closeSilentAfterMs) {
+            m_sink.tooQuiet(*this, true);
+            return;
+        }
     }
     const qint64 next = m_roundStart + m_timing.pollIntervalMs;
-    m_timer.start(int(std::max<qint64>(0, next - m_clock.elapsed())));
+    m_timer.start(int(std::max<qint64>(0, next - now)));
 }
 
 } // namespace kx

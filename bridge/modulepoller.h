@@ -44,6 +44,10 @@ public:
     virtual void channelRead(ModulePoller &poller, const ChannelRead &read) = 0;
     // offlineAfter rounds in a row went without any answer.
     virtual void silent(ModulePoller &poller) = 0;
+    // The connection is worth no descriptor: nothing whole has come on it in offlineAfter rounds
+    // (everAnswered false), or nothing for closeSilentAfterMs after earlier answers. The poller
+    // polls no more; the sink closes the connection.
+    virtual void tooQuiet(ModulePoller &poller, bool everAnswered) = 0;
     virtual void frameSent(ModulePoller &poller, const QByteArray &frame) = 0;
     virtual void replyFailed(ModulePoller &poller, ChannelRead::Outcome outcome, const QByteArray &bytes) = 0;
 };
@@ -55,6 +59,7 @@ public:
         int pollIntervalMs = 10000;
         int replyTimeoutMs = 300;
         int offlineAfter = 2;
+        qint64 closeSilentAfterMs = 600000; // 0: never
     };
     ModulePoller(ModuleServer &server, int slot, quint64 connection, const QString &endpoint, quint32 ip,
                  const Timing &timing, PollerSink &sink, QObject *parent = nullptr);
@@ -62,6 +67,7 @@ public:
     void start();
     void dataArrived(const QByteArray &bytes);
 
+    int slot() const { return m_slot; }
     quint64 connection() const { return m_connection; }
     const QString &endpoint() const { return m_endpoint; }
     quint32 ip() const { return m_ip; }
@@ -97,6 +103,8 @@ private:
     int m_channel = 0;
     bool m_answered = false; // something came this round
     int m_silentRounds = 0;
+    bool m_everAnswered = false;
+    qint64 m_lastAnswer = 0; // on m_clock
     QElapsedTimer m_clock;
     qint64 m_roundStart = 0;
 };

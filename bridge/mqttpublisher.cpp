@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QSocketNotifier>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <algorithm>
 #include <cstring>
 #include <mosquitto.h>
@@ -24,6 +26,24 @@ void initLibrary()
 int noPassPhrase(char *, int, int, void *)
 {
     return 0;
+}
+
+// What mosquitto_publish says of the message itself (its topic, its size, its options): no
+// connection will take it. Every other failure is the connection's, and passes.
+bool neverSendable(int rc)
+{
+    switch (rc) {
+    case MOSQ_ERR_INVAL:
+    case MOSQ_ERR_PAYLOAD_SIZE:
+    case MOSQ_ERR_MALFORMED_UTF8:
+    case MOSQ_ERR_OVERSIZE_PACKET:
+    case MOSQ_ERR_QOS_NOT_SUPPORTED:
+    case MOSQ_ERR_RETAIN_NOT_SUPPORTED:
+    case MOSQ_ERR_NOT_SUPPORTED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString errorText(int rc)
@@ -50,6 +70,9 @@ MqttPublisher::MqttPublisher(const MqttSettings &settings, BridgeLog &log, QObje
     });
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &MqttPublisher::connectNow);
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    connect(&m_flush, &QTimer::timeout, this, &MqttPublisher::flushDisk);
     m_finishDeadline.setSingleShot(true);
     connect(&m_finishDeadline, &QTimer::timeout, this, [this] {
         if (queued() > 0)
@@ -69,6 +92,23 @@ bool MqttPublisher::start(QString *error)
 {
     if (m_state != State::Idle)
         return true;
+    if (!m_settings.queueFile.isEmpty()) {
+        std::vector<DiskQueue::Stored> pending;
+        QString why;
+        if (!m_disk.open(m_settings.queueFile, &pending, &why)) {
+            if (error)
+                *error = QStringLiteral("queueFile: %1").arg(why);
+            return false;
+        }
+        for (DiskQueue::Stored &s : pending) {
+            m_nextSequence = std::max(m_nextSequence, s.sequence + 1);
+            m_queue.push_back({std::move(s.topic), std::move(s.payload), s.retain, false, s.sequence});
+        }
+        if (!pending.empty())
+            m_log.info(QStringLiteral("%1: %2 messages not yet delivered from before, sent first")
+                           .arg(m_settings.queueFile)
+                           .arg(pending.size()));
+    }
     m_mosq = mosquitto_new(m_settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         if (error)
@@ -94,8 +134,9 @@ bool MqttPublisher::setUpClient(QString *error)
     mosquitto_connect_callback_set(m_mosq, &MqttPublisher::onConnectCallback);
     mosquitto_publish_callback_set(m_mosq, &MqttPublisher::onPublishCallback);
     mosquitto_disconnect_callback_set(m_mosq, &MqttPublisher::onDisconnectCallback);
-    if (m_log.verbose())
-        mosquitto_log_callback_set(m_mosq, &MqttPublisher::onLogCallback);
+    mosquitto_message_callback_set(m_mosq, &MqttPublisher::onMessageCallback);
+    // Always: a TLS failure's reason is only in the library's log lines.
+    mosquitto_log_callback_set(m_mosq, &MqttPublisher::onLogCallback);
     mosquitto_max_inflight_messages_set(m_mosq, unsigned(m_settings.inflightWindow));
     int rc = mosquitto_will_set(m_mosq, m_settings.statusTopic.constData(), int(m_settings.offline.size()),
                                 m_settings.offline.constData(), m_settings.qos, true);
@@ -159,7 +200,7 @@ void MqttPublisher::connectNow()
     const int rc =
         mosquitto_connect_async(m_mosq, host.constData(), m_settings.port, m_settings.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(m_mosq) < 0) {
-        connectionLost(errorText(rc));
+        connectionLost(withTlsReason(rc, errorText(rc)));
         return;
     }
     watchSocket();
@@ -223,6 +264,16 @@ void MqttPublisher::onConnectCallback(mosquitto *, void *self, int rc)
                       .arg(p->m_settings.host)
                       .arg(p->m_settings.port)
                       .arg(p->m_settings.caFile.isEmpty() ? QString() : QStringLiteral(" (TLS)")));
+    p->m_tlsDiagnosed = false;
+    if (!p->m_settings.retainedScan.isEmpty() && !std::exchange(p->m_scanned, true)) {
+        p->m_scanning = true;
+        mosquitto_subscribe(p->m_mosq, nullptr, p->m_settings.retainedScan.constData(), 0);
+        QTimer::singleShot(p->m_settings.retainedScanMs, p, [p] {
+            p->m_scanning = false;
+            if (p->m_mosq && p->isConnected())
+                mosquitto_unsubscribe(p->m_mosq, nullptr, p->m_settings.retainedScan.constData());
+        });
+    }
     Message status;
     status.topic = p->m_settings.statusTopic;
     status.payload = p->m_settings.online;
@@ -240,8 +291,10 @@ void MqttPublisher::onPublishCallback(mosquitto *, void *self, int mid)
         p->m_earlyDone.push_back(mid); // a QoS 0 message written before mosquitto_publish returned
         return;
     }
-    if (!it->second.status)
+    if (!it->second.status) {
         ++p->m_delivered;
+        p->settled(it->second);
+    }
     p->m_inflight.erase(it);
 }
 
@@ -250,9 +303,66 @@ void MqttPublisher::onDisconnectCallback(mosquitto *, void *self, int)
     static_cast<MqttPublisher *>(self)->m_socketGone = true;
 }
 
-void MqttPublisher::onLogCallback(mosquitto *, void *self, int, const char *text)
+void MqttPublisher::onLogCallback(mosquitto *, void *self, int level, const char *text)
 {
-    static_cast<MqttPublisher *>(self)->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
+    auto *p = static_cast<MqttPublisher *>(self);
+    if (level & MOSQ_LOG_ERR)
+        p->m_libraryError = QString::fromUtf8(text);
+    if (p->m_log.verbose()) // the library writes a line for every packet
+        p->m_log.debug(QStringLiteral("mqtt: ") + QString::fromUtf8(text));
+}
+
+void MqttPublisher::onMessageCallback(mosquitto *, void *self, const mosquitto_message *message)
+{
+    auto *p = static_cast<MqttPublisher *>(self);
+    if (!p->m_scanning || !message->retain)
+        return;
+    const QByteArray topic(message->topic);
+    const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
+    // Whoever hears of it publishes; not from inside the library's call.
+    QMetaObject::invokeMethod(
+        p, [p, topic, payload] { emit p->retainedSeen(topic, payload); }, Qt::QueuedConnection);
+}
+
+void MqttPublisher::diagnoseTls()
+{
+    if (std::exchange(m_tlsDiagnosed, true))
+        return;
+    auto *socket = new QSslSocket(this);
+    QSslConfiguration tls = socket->sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(m_settings.caFile));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // The broker's certificate is checked before it asks for ours: no client key is needed.
+    socket->setSslConfiguration(tls);
+    const QString broker = QStringLiteral("%1:%2").arg(m_settings.host).arg(m_settings.port);
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket, broker](const QList<QSslError> &errors) {
+        QStringList why;
+        for (const QSslError &e : errors)
+            why << e.errorString();
+        m_log.error(QStringLiteral("broker %1: its TLS certificate does not verify: %2")
+                        .arg(broker, why.join(QStringLiteral("; "))));
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QSslSocket::encrypted, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket] { socket->deleteLater(); });
+    QTimer::singleShot(10000, socket, [socket] { socket->deleteLater(); });
+    socket->connectToHostEncrypted(m_settings.host, quint16(m_settings.port));
+}
+
+QString MqttPublisher::withTlsReason(int rc, const QString &why)
+{
+    const QString line = std::exchange(m_libraryError, QString());
+    if (rc != MOSQ_ERR_TLS)
+        return why;
+    // "A TLS error occurred" says nothing; the library's last line says what failed, and the
+    // handshake tried once more where its reasons can be read says why.
+    diagnoseTls();
+    return line.isEmpty() ? why : why + QStringLiteral(": ") + line;
 }
 
 void MqttPublisher::afterLoopCall(int rc, const char *what)
@@ -262,7 +372,7 @@ void MqttPublisher::afterLoopCall(int rc, const char *what)
         QString why = errorText(rc);
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN)
             why = QStringLiteral("closed by the broker");
-        connectionLost(QStringLiteral("%1 (%2)").arg(why, QLatin1String(what)));
+        connectionLost(QStringLiteral("%1 (%2)").arg(withTlsReason(rc, why), QLatin1String(what)));
         return;
     }
     pump();
@@ -314,15 +424,51 @@ void MqttPublisher::publish(const QByteArray &topic, const QByteArray &payload, 
     if (m_state == State::Done)
         return;
     ++m_accepted;
+    enqueue(topic, payload, retain, true);
+}
+
+void MqttPublisher::enqueue(const QByteArray &topic, const QByteArray &payload, bool retain, bool durable)
+{
     if (queued() >= m_settings.queueLimit) {
         ++m_dropped;
         if (m_queue.empty())
             return; // everything kept is in flight already
+        settled(m_queue.front());
         m_queue.pop_front();
     }
-    m_queue.push_back({topic, payload, retain, false, m_nextSequence++});
+    const quint64 sequence = m_nextSequence++;
+    m_queue.push_back({topic, payload, retain, false, sequence});
+    if (durable && m_disk.isOpen()) {
+        m_disk.add(sequence, topic, payload, retain);
+        if (!m_flush.isActive())
+            m_flush.start();
+    }
     pump();
     updateWriteInterest();
+}
+
+void MqttPublisher::settled(const Message &message)
+{
+    if (!m_disk.isOpen())
+        return;
+    m_disk.remove(message.sequence);
+    if (!m_flush.isActive())
+        m_flush.start();
+}
+
+void MqttPublisher::flushDisk()
+{
+    QString why;
+    if (m_disk.flush(&why)) {
+        if (std::exchange(m_diskFaultReported, false))
+            m_log.info(QStringLiteral("%1: written again").arg(m_settings.queueFile));
+        return;
+    }
+    // The messages are still in memory; the file catches up once it can be written.
+    if (!std::exchange(m_diskFaultReported, true))
+        m_log.error(QStringLiteral("cannot write the queue file %1; messages are kept in memory only until "
+                                   "it can be written").arg(why));
+    m_flush.start(1000);
 }
 
 void MqttPublisher::pump()
@@ -341,20 +487,37 @@ bool MqttPublisher::send(Message message)
     m_earlyDone.clear();
     const int rc = mosquitto_publish(m_mosq, &mid, message.topic.constData(), int(message.payload.size()),
                                      message.payload.constData(), m_settings.qos, message.retain);
-    if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_NOMEM) {
+    if (rc != MOSQ_ERR_SUCCESS && !neverSendable(rc)) {
+        // Not sent now: the connection is gone or going (a write that met a closed socket, a
+        // protocol fault, no memory). The message keeps its place at the head of the queue;
+        // whatever the library kept of it is dropped with the client on the next connection.
+        const QString why = errorText(rc);
         if (!message.status)
             m_queue.push_front(std::move(message));
+        if (rc != MOSQ_ERR_NOMEM && !std::exchange(m_sendFailed, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, why, attempt = m_attempts] {
+                    m_sendFailed = false;
+                    if (attempt == m_attempts && (m_state == State::Connected || m_state == State::Finishing))
+                        connectionLost(QStringLiteral("%1 (publish)").arg(why));
+                },
+                Qt::QueuedConnection);
         return false;
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         ++m_dropped;
+        if (!message.status)
+            settled(message);
         m_log.error(QStringLiteral("broker: message to %1 refused by the client library: %2")
                         .arg(QString::fromUtf8(message.topic), errorText(rc)));
         return true;
     }
     if (std::find(m_earlyDone.begin(), m_earlyDone.end(), mid) != m_earlyDone.end()) {
-        if (!message.status)
+        if (!message.status) {
             ++m_delivered;
+            settled(message);
+        }
         return true;
     }
     m_inflight[mid] = std::move(message);
@@ -374,7 +537,9 @@ void MqttPublisher::finish(int timeoutMs)
         return;
     }
     m_state = State::Finishing;
-    publish(m_settings.statusTopic, m_settings.offline, true);
+    // Not kept on disk: sent at the next start, it would follow that run's "online".
+    ++m_accepted;
+    enqueue(m_settings.statusTopic, m_settings.offline, true, false);
     m_finishDeadline.start(timeoutMs);
     checkFinished();
 }
@@ -394,6 +559,8 @@ void MqttPublisher::endNow()
     m_misc.stop();
     m_reconnect.stop();
     m_finishDeadline.stop();
+    m_flush.stop();
+    flushDisk();
     if (m_mosq && connected && mosquitto_socket(m_mosq) >= 0) {
         // DISCONNECT goes out at once (no will); the socket closes after it.
         mosquitto_disconnect(m_mosq);

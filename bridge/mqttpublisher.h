@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include "bridge/diskqueue.h"
 #include <deque>
 #include <map>
 #include <optional>
@@ -18,6 +20,7 @@
 
 class QSocketNotifier;
 struct mosquitto;
+struct mosquitto_message;
 
 namespace kx {
 
@@ -37,9 +40,15 @@ struct MqttSettings {
     QByteArray statusTopic;
     QByteArray online = "online";
     QByteArray offline = "offline";
+    // On the first connection, the retained messages of this filter are read for this long and
+    // reported with retainedSeen(); empty: none.
+    QByteArray retainedScan;
+    int retainedScanMs = 3000;
     int reconnectMinMs = 1000;
     int reconnectMaxMs = 60000;
     int inflightWindow = 1024;
+    // The queue is also kept in this file, so that a crash loses nothing taken in; empty: memory only.
+    QString queueFile;
 };
 
 class MqttPublisher : public QObject {
@@ -63,10 +72,13 @@ public:
     quint64 accepted() const { return m_accepted; }   // given to publish()
     quint64 delivered() const { return m_delivered; } // taken by the broker
     quint64 dropped() const { return m_dropped; }
+    const QByteArray &statusTopic() const { return m_settings.statusTopic; }
 
 signals:
     // The broker refused the client's login (user name, password, client identifier, access).
     void refused(const QString &why, bool everConnected);
+    // A retained message of MqttSettings::retainedScan, as the broker held it at the start.
+    void retainedSeen(const QByteArray &topic, const QByteArray &payload);
     void finished();
 
 private:
@@ -83,6 +95,7 @@ private:
     static void onPublishCallback(mosquitto *, void *self, int mid);
     static void onDisconnectCallback(mosquitto *, void *self, int rc);
     static void onLogCallback(mosquitto *, void *self, int level, const char *text);
+    static void onMessageCallback(mosquitto *, void *self, const mosquitto_message *message);
 
     bool setUpClient(QString *error);
     void connectNow();
@@ -96,6 +109,15 @@ private:
     bool send(Message message);
     void checkFinished();
     void endNow();
+    // Says why the broker's TLS was refused: the handshake is tried once more, with the same
+    // files, where the reasons can be read.
+    void diagnoseTls();
+    void enqueue(const QByteArray &topic, const QByteArray &payload, bool retain, bool durable);
+    // The message has left the queue for good: taken by the broker, or dropped.
+    void settled(const Message &message);
+    void flushDisk();
+    // `why`, with the client library's last error line when `rc` is a TLS failure.
+    QString withTlsReason(int rc, const QString &why);
 
     MqttSettings m_settings;
     BridgeLog &m_log;
@@ -108,12 +130,20 @@ private:
     QTimer m_misc;
     QTimer m_reconnect;
     QTimer m_finishDeadline;
+    QTimer m_flush; // the disk queue's next batch
+    DiskQueue m_disk;
+    bool m_diskFaultReported = false;
     int m_backoffMs;
     bool m_lostReported = false;
     int m_attempts = 0;
     bool m_resolved = false;      // the broker's name was just looked up for this attempt
     bool m_socketGone = false;    // libmosquitto reported the connection gone
+    bool m_sendFailed = false;    // a publish failed on the connection; its loss is handled next
     std::vector<int> m_earlyDone; // ids done inside mosquitto_publish itself
+    QString m_libraryError;       // the client library's last error line, for the next loss
+    bool m_tlsDiagnosed = false;  // in this episode of lost connections
+    bool m_scanning = false;
+    bool m_scanned = false;
 
     std::deque<Message> m_queue;
     std::map<int, Message> m_inflight; // by message id

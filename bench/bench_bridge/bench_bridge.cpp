@@ -11,7 +11,9 @@
 //                      delivery here
 //
 //   bench_bridge [--modules 1000] [--processes 5] [--interval 10] [--seconds 60]
-//                [--channels 10] [--sensors 160]
+//                [--channels 10] [--sensors 160] [--queue-file 0|1]
+//
+// With --queue-file 1 the bridge keeps its queue in a file as well (its cost: compare the two).
 
 #include <functional>
 
@@ -215,6 +217,7 @@ int main(int argc, char *argv[])
     const auto secondsOption = option("seconds", "60");
     const auto channelsOption = option("channels", "10");
     const auto sensorsOption = option("sensors", "160");
+    const auto queueFileOption = option("queue-file", "0");
     parser.process(app);
     const int modules = parser.value(modulesOption).toInt();
     const int processes = std::max(1, parser.value(processesOption).toInt());
@@ -253,6 +256,8 @@ int main(int argc, char *argv[])
                       .arg(interval)
                       .arg(brokerPort)
                       .toUtf8());
+        if (parser.value(queueFileOption) == QLatin1String("1"))
+            ini.write("queueFile = " + dir.filePath(QStringLiteral("queue")).toUtf8() + "\n");
     }
     QProcess broker;
     broker.start(QStringLiteral("/usr/sbin/mosquitto"),
@@ -362,7 +367,8 @@ int main(int argc, char *argv[])
     broker.terminate();
     broker.waitForFinished(10000);
 
-    say(QStringLiteral("modules=%1 cpu_per_wall=%2 rss_kb_per_module=%3 p99_ms=%4")
+    say(QStringLiteral("queue_file=%1 modules=%2 cpu_per_wall=%3 rss_kb_per_module=%4 p99_ms=%5")
+            .arg(parser.value(queueFileOption))
             .arg(online)
             .arg(cpuPerWall, 0, 'f', 3)
             .arg(rssPerModule, 0, 'f', 1)

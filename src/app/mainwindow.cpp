@@ -546,6 +546,10 @@ void MainWindow::startUp(const MainWindowOptions &options)
     m_userTable = readUserTable(QDir(dir).filePath(QStringLiteral("login.set")), &m_startupProblems);
     const SetupSettings setup = SetupSettings::read(dir, &m_startupProblems);
     m_connections->useAllowSetting(setup.text(QStringLiteral("allow")), &m_startupProblems);
+    m_traffic->capture().setBoundBytes(
+        qint64(setup.whole(QStringLiteral("trafficCaptureMB"), kTrafficCaptureDefaultMB, 1, 1000000,
+                           &m_startupProblems)) *
+        1024 * 1024);
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);

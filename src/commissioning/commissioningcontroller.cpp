@@ -12,6 +12,7 @@
 #include "protocol/settingsformat.h"
 #include "protocol/temperature.h"
 #include "rules/sitenames.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 #include "session/setupsettings.h"
 
@@ -478,21 +479,13 @@ void CommissioningController::exportReport()
                                           true});
     if (pdf.isEmpty())
         return;
-    auto replaceAllowed = [&](const QString &path) {
-        return !QFileInfo::exists(path) ||
-               s.dialogs.message(
-                   QStringLiteral("软件提示"),
-                   QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
-                   MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
-    };
-    if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (!asked)
         pdf += QLatin1String(".pdf");
-        // The dialog asked about the name without the extension, not about this one.
-        if (!replaceAllowed(pdf))
-            return;
-    }
     const QString json = pdf.chopped(4) + QStringLiteral(".json");
-    if (!replaceAllowed(json))
+    if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), pdf, asked) ||
+        !outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), json, false))
         return;
 
     // A module of 10 x 160 sensors makes some 40 pages, several seconds of layout: they are laid
@@ -509,7 +502,7 @@ void CommissioningController::exportReport()
     QEventLoop loop;
     QThread *writer = QThread::create([&written, &error, pdf, json, run] {
         QString e;
-        written = writeReportPdf(pdf, run, &e) && writeFileAtomically(json, reportJson(run), &e);
+        written = writeReportPdf(pdf, run, &e) && writeOutputFile(json, reportJson(run), &e);
         error = e;
     });
     connect(writer, &QThread::finished, &loop, &QEventLoop::quit);

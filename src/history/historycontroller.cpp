@@ -5,6 +5,7 @@
 #include "history/historywriter.h"
 #include "history/mapmodel.h"
 #include "history/trendscale.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 #include "session/setupsettings.h"
 
@@ -664,8 +665,12 @@ void HistoryController::exportCsv()
     QString path = dialogs.saveFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = !QFileInfo(path).suffix().isEmpty();
+    if (!asked)
         path += QStringLiteral(".csv");
+    if (!outputFileAllowed(dialogs, QStringLiteral("系统提示"), path, asked))
+        return;
     const qint64 total = m_reader.count(q);
     std::unique_ptr<QProgressDialog> progress;
     if (total > kProgressRows) {

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -130,10 +131,12 @@ void ModuleServer::closeServer()
 void ModuleServer::closeAllClients()
 {
     for (int i = 0; i < clientSlotCount(); ++i) {
-        QTcpSocket *s = m_slots[size_t(i)].socket;
-        if (s && s->state() != QAbstractSocket::UnconnectedState) {
+        QTcpSocket *&s = m_slots[size_t(i)].socket;
+        if (s) {
             s->disconnect(this);
             s->abort();
+            s->deleteLater(); // a caller may be inside one of its signals
+            s = nullptr;
         }
     }
     emit allClientsClosed();
@@ -188,6 +191,33 @@ qint64 ModuleServer::send(int slot, const QByteArray &bytes)
     return m_slots[size_t(slot)].socket->write(bytes);
 }
 
+void ModuleServer::setDescriptorReserve(int count)
+{
+    m_reserve = std::max(0, count);
+    rlimit rl{};
+    m_descriptorLimit =
+        ::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY ? long(rl.rlim_cur) : -1;
+}
+
+void ModuleServer::closeClient(int slot)
+{
+    if (slot < 0 || slot >= clientSlotCount())
+        return;
+    QTcpSocket *s = m_slots[size_t(slot)].socket;
+    if (s && s->state() != QAbstractSocket::UnconnectedState)
+        s->abort(); // its disconnected() gives closed()
+}
+
+void ModuleServer::pauseAccepting(int error)
+{
+    // Keep listening, stop asking until the retry, so that the waiting connection is not spun on.
+    m_notifier->setEnabled(false);
+    m_retry.start();
+    m_acceptFailing = true;
+    emit acceptFailed(QString::fromLocal8Bit(std::strerror(error)),
+                      error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM);
+}
+
 void ModuleServer::acceptPending()
 {
     while (m_listenFd >= 0) {
@@ -201,13 +231,9 @@ void ModuleServer::acceptPending()
                 return;
             if (e == EINTR || e == ECONNABORTED || e == EPROTO)
                 continue; // that one connection is gone; the next may be fine
-            // Out of descriptors (or another failure that time may mend): keep listening,
-            // stop asking until the retry, so that the waiting connection is not spun on.
-            m_notifier->setEnabled(false);
-            m_retry.start();
-            m_acceptFailing = true;
-            emit acceptFailed(QString::fromLocal8Bit(std::strerror(e)),
-                              e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM);
+            if ((e == EMFILE || e == ENFILE) && m_makeRoom && m_makeRoom())
+                continue;
+            pauseAccepting(e); // out of descriptors, or another failure that time may mend
             return;
         }
         const quint32 peerAddress = ntohl(peer.sin_addr.s_addr);
@@ -218,6 +244,13 @@ void ModuleServer::acceptPending()
                 emit acceptResumed();
             emit refused(ipv4Text(peerAddress) + u':' + QString::number(ntohs(peer.sin_port)));
             continue;
+        }
+        // A descriptor is the lowest one free, so one this high means the reserve is reached.
+        if (m_reserve > 0 && m_descriptorLimit > 0 && fd >= m_descriptorLimit - m_reserve &&
+            !(m_makeRoom && m_makeRoom())) {
+            ::close(fd);
+            pauseAccepting(EMFILE);
+            return;
         }
         auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(fd)) {
@@ -269,14 +302,21 @@ void ModuleServer::attach(int slot, QTcpSocket *socket)
             emit dataArrived(slot, bytes);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, slot, id] {
-        Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id)
+        if (m_slots[size_t(slot)].connectionId != id)
             return;
-        emit closed(slot, cur.endpoint);
+        emit closed(slot, m_slots[size_t(slot)].endpoint);
+        // A closed socket keeps its buffers until it is deleted; with connections coming and
+        // going by the thousand, the slots must not keep them. The slot keeps its endpoint text.
+        Slot &cur = m_slots[size_t(slot)];
+        if (cur.connectionId == id && cur.socket) {
+            cur.socket->disconnect(this);
+            cur.socket->deleteLater(); // inside its own signal
+            cur.socket = nullptr;
+        }
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, slot, id](QAbstractSocket::SocketError e) {
         Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id || e == QAbstractSocket::RemoteHostClosedError)
+        if (cur.connectionId != id || !cur.socket || e == QAbstractSocket::RemoteHostClosedError)
             return;
         emit errorOccurred(slot, cur.endpoint, cur.socket->errorString());
     });

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 class QSocketNotifier;
@@ -58,6 +59,17 @@ public:
     // How long the server waits before accepting again after running out of descriptors.
     void setAcceptRetryInterval(int ms) { m_retry.setInterval(ms); }
 
+    // Descriptors kept free for the rest of the program (its broker connection, its files): a
+    // connection accepted into the last `count` below the process's limit counts as one the
+    // process has no room for. 0, the default: modules may take every descriptor.
+    void setDescriptorReserve(int count);
+    // Asked when a module has no room: closes one connection of least worth and returns true,
+    // or returns false when there is none to give up. Without it, or on false, accepting pauses
+    // until the retry.
+    void setMakeRoom(std::function<bool()> makeRoom) { m_makeRoom = std::move(makeRoom); }
+    // Closes the slot's connection as the peer's close would (closed() follows).
+    void closeClient(int slot);
+
     // What one connection may have waiting unread inside the toolkit.
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
@@ -85,6 +97,7 @@ private:
         quint64 connectionId = 0;
     };
     void acceptPending();
+    void pauseAccepting(int error);
     void attach(int slot, QTcpSocket *socket);
 
     // The listening socket is our own rather than a QTcpServer's: QTcpServer keeps the first
@@ -99,6 +112,9 @@ private:
     bool m_acceptFailing = false;
     AllowList m_allow;
     quint64 m_refused = 0;
+    int m_reserve = 0;
+    long m_descriptorLimit = -1; // -1: none known
+    std::function<bool()> m_makeRoom;
 };
 
 } // namespace kx

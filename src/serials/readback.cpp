@@ -7,6 +7,7 @@
 #include "protocol/serialframes.h"
 #include "protocol/settingsformat.h"
 #include "serials/serialscontroller.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 
 #include <QCheckBox>
@@ -122,19 +123,15 @@ void SerialsController::saveSerials()
                                            true});
     if (name.isEmpty())
         return;
-    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive)) {
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive);
+    if (!asked)
         name += QLatin1String(".txt");
-        // The dialog asked about the name without the extension, not about this one.
-        if (QFileInfo::exists(name) &&
-            s.dialogs.message(
-                QStringLiteral("软件提示"),
-                QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(name)),
-                MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
-            return;
-    }
+    if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), name, asked))
+        return;
     const QStringList texts(m_serialTexts.begin(), m_serialTexts.end());
     QString error;
-    if (!writeFileAtomically(name, serialListFile(*count, texts), &error))
+    if (!writeOutputFile(name, serialListFile(*count, texts), &error))
         s.dialogs.message(QStringLiteral("软件提示"),
                           QStringLiteral("保存序列号失败：") + failureText(error));
 }

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -51,7 +54,64 @@ bool TrafficCapture::start(quint64 from, QString *error)
     }
     m_on = true;
     m_next = from;
+    m_directoryBytes = -1;
+    keepWithinBound();
     return true;
+}
+
+namespace {
+
+struct CaptureFile {
+    QString name;
+    QDate day;
+    int part = 1;
+    qint64 size = 0;
+};
+
+// The directory's capture files, oldest first: by day, then by part.
+QList<CaptureFile> captureFiles(const QString &directory)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^traffic-(\\d{4}-\\d{2}-\\d{2})(?:-(\\d+))?\\.csv$"));
+    QList<CaptureFile> files;
+    const QDir dir(directory);
+    for (const QString &name : dir.entryList({QStringLiteral("traffic-*.csv")}, QDir::Files | QDir::System)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        struct stat st {};
+        if (!m.hasMatch() || ::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        CaptureFile f{name, QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")),
+                      m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), qint64(st.st_size)};
+        if (f.day.isValid())
+            files.append(f);
+    }
+    std::sort(files.begin(), files.end(), [](const CaptureFile &a, const CaptureFile &b) {
+        return a.day != b.day ? a.day < b.day : a.part < b.part;
+    });
+    return files;
+}
+
+} // namespace
+
+void TrafficCapture::keepWithinBound()
+{
+    if (m_directoryBytes >= 0 && m_directoryBytes <= m_boundBytes)
+        return;
+    const QList<CaptureFile> files = captureFiles(m_directory);
+    qint64 total = 0;
+    for (const CaptureFile &f : files)
+        total += f.size;
+    const QString current = QFileInfo(m_path).fileName();
+    for (const CaptureFile &f : files) {
+        if (total <= m_boundBytes)
+            break;
+        if (f.name == current)
+            continue;
+        if (QFile::remove(QDir(m_directory).filePath(f.name)))
+            total -= f.size;
+    }
+    m_directoryBytes = total;
 }
 
 void TrafficCapture::stop()
@@ -91,7 +151,7 @@ bool TrafficCapture::open(const QDate &day, QString *error)
     for (;; ++part) {
         const QString path = partPath(day, part);
         const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+                              O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0) {
             const int e = errno;
             *error = e == ELOOP ? QStringLiteral("文件是符号链接，不写入") : systemText(e);
@@ -104,7 +164,12 @@ bool TrafficCapture::open(const QDate &day, QString *error)
             *error = S_ISREG(st.st_mode) ? systemText(e) : QStringLiteral("这不是普通文件");
             return false;
         }
-        if (st.st_size >= m_rotateAt) {
+        // A file cut in the middle of a row (the disk was full, the program was killed) is left
+        // as it is: a row appended to it would be joined to the half one.
+        char last = '\n';
+        if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+            last = 0;
+        if (st.st_size >= m_rotateAt || last != '\n') {
             ::close(fd);
             continue;
         }
@@ -124,13 +189,23 @@ bool TrafficCapture::flush(QByteArray &buffer, QString *error)
         const ssize_t n = ::write(m_fd, buffer.constData() + done, size_t(buffer.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            *error = systemText(errno);
+        if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC;
+            // The buffer begins at a row's start: what of it got in goes again, and the file
+            // ends with its last whole row.
+            if (done > 0 && ::ftruncate(m_fd, m_size) != 0)
+                *error = systemText(e) + QStringLiteral("；文件末尾留有不完整的一行");
+            else
+                *error = systemText(e);
             return false;
         }
         done += n;
     }
+    m_size += buffer.size();
+    if (m_directoryBytes >= 0)
+        m_directoryBytes += buffer.size();
     buffer.clear();
+    keepWithinBound();
     return true;
 }
 
@@ -155,17 +230,13 @@ bool TrafficCapture::write(const TrafficStore &store, QString *error)
         }
         if (ok) {
             buffer += line;
-            if (buffer.size() >= 256 * 1024) {
-                m_size += buffer.size();
+            if (buffer.size() >= 256 * 1024)
                 ok = flush(buffer, error);
-            }
         }
     }
     m_next = end;
-    if (ok && !buffer.isEmpty()) {
-        m_size += buffer.size();
+    if (ok && !buffer.isEmpty())
         ok = flush(buffer, error);
-    }
     if (!ok)
         stop();
     return ok;

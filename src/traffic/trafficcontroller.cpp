@@ -2,9 +2,12 @@
 
 #include "protocol/errortext.h"
 #include "protocol/settingsformat.h"
+#include "session/outputfile.h"
 #include "session/session.h"
 #include "traffic/trafficformat.h"
 #include "traffic/trafficpage.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTableView>
 
 namespace kx {
@@ -115,10 +119,17 @@ TrafficController::~TrafficController()
 
 void TrafficController::add(const TrafficEntry &entry)
 {
-    if (m_store.append(entry) == TrafficStore::Added::New)
-        m_counters.count(m_store.record(m_store.endSeq() - 1));
-    else
+    const TrafficStore::Added added = m_store.append(entry);
+    // Before the count: an index given up may name this entry's module already.
+    foldRetired();
+    if (added == TrafficStore::Added::New) {
+        const TrafficStore::Record &r = m_store.record(m_store.endSeq() - 1);
+        m_counters.count(r);
+        if (r.module && !m_moduleItems.contains(r.module - 1))
+            m_newModules.insert(r.module - 1);
+    } else {
         m_model->noteChanged(m_store.endSeq() - 1);
+    }
     if (!m_refresh.isActive())
         m_refresh.start();
 }
@@ -265,6 +276,7 @@ void TrafficController::clear()
     QString error;
     const bool ok = writeCapture(&error);
     m_store.clear();
+    foldRetired();
     m_counters.clear();
     m_model->reset();
     m_countersModel->refresh();
@@ -277,6 +289,9 @@ void TrafficController::applyFilter()
     TrafficFilter f;
     const QVariant module = m_page.cboTrafficModule->currentData();
     f.module = module.isValid() ? module.toLongLong() : -1;
+    // The module chosen keeps its index while it is chosen, so that the filter goes on naming it.
+    m_store.setPinned(f.module);
+    foldRetired();
     f.direction = TrafficFilter::Direction(std::max(0, m_page.cboTrafficDirection->currentIndex()));
     f.problemsOnly = m_page.chkTrafficProblems->isChecked();
     m_model->setFilter(f);
@@ -284,11 +299,30 @@ void TrafficController::applyFilter()
         m_page.tblTraffic->scrollToBottom();
 }
 
+void TrafficController::foldRetired()
+{
+    auto *items = qobject_cast<QStandardItemModel *>(m_page.cboTrafficModule->model());
+    for (const quint32 module : m_store.takeRetired()) {
+        m_counters.fold(module);
+        m_newModules.remove(module);
+        if (QStandardItem *item = m_moduleItems.take(module))
+            items->removeRow(item->row());
+    }
+}
+
 void TrafficController::updateModuleList()
 {
     QComboBox *box = m_page.cboTrafficModule;
-    for (qsizetype i = box->count() - 1; i < m_store.moduleCount(); ++i)
-        box->addItem(m_store.moduleName(quint32(i)), qint64(i));
+    QList<quint32> fresh(m_newModules.begin(), m_newModules.end());
+    m_newModules.clear();
+    std::sort(fresh.begin(), fresh.end());
+    auto *items = qobject_cast<QStandardItemModel *>(box->model());
+    for (const quint32 module : std::as_const(fresh)) {
+        if (!m_store.holdsModule(module) || m_moduleItems.contains(module))
+            continue;
+        box->addItem(m_store.moduleName(module), qint64(module));
+        m_moduleItems.insert(module, items->item(box->count() - 1));
+    }
 }
 
 void TrafficController::exportShown()
@@ -301,15 +335,12 @@ void TrafficController::exportShown()
                                    true});
     if (name.isEmpty())
         return;
-    if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+    // The dialog asked about the name without the extension, not about one with it added.
+    const bool asked = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!asked)
         name += QLatin1String(".csv");
-        // The dialog asked about the name without the extension, not about this one.
-        if (QFileInfo::exists(name) &&
-            d.message(QStringLiteral("软件提示"),
-                      QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(name)),
-                      MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
-            return;
-    }
+    if (!outputFileAllowed(d, QStringLiteral("软件提示"), name, asked))
+        return;
     QByteArray csv = csvHead();
     int rows = 0;
     for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -320,7 +351,7 @@ void TrafficController::exportShown()
         ++rows;
     }
     QString error;
-    if (!writeFileAtomically(name, csv, &error)) {
+    if (!writeOutputFile(name, csv, &error)) {
         d.message(QStringLiteral("软件提示"), QStringLiteral("导出失败：") + failureText(error));
         return;
     }

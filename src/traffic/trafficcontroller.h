@@ -9,8 +9,12 @@
 #include "traffic/trafficmodel.h"
 #include "traffic/trafficstore.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
+
+class QStandardItem;
 
 namespace kx {
 
@@ -52,6 +56,8 @@ private:
     void add(const TrafficEntry &entry);
     void applyFilter();
     void updateModuleList();
+    // What the store gave up of its module table leaves the counters and the module list.
+    void foldRetired();
     bool writeCapture(QString *error);
     void captureFailed(const QString &error);
     void showCaptureFile();
@@ -64,6 +70,8 @@ private:
     TrafficCountersModel *m_countersModel;
     TrafficCapture m_capture;
     QTimer m_refresh;
+    QHash<quint32, QStandardItem *> m_moduleItems; // the module list's entry of each module index
+    QSet<quint32> m_newModules;                    // module indices not yet in the list
 };
 
 } // namespace kx

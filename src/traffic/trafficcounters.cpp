@@ -1,5 +1,7 @@
 #include "traffic/trafficcounters.h"
 
+#include <algorithm>
+
 namespace kx {
 
 std::optional<double> ModuleCounters::medianLatencyMs() const
@@ -65,11 +67,34 @@ void TrafficCounters::count(const TrafficStore::Record &r)
     }
 }
 
+void TrafficCounters::fold(quint32 module)
+{
+    if (module >= m_listed.size() || !m_listed[module])
+        return;
+    m_listed[module] = false;
+    m_order.erase(std::find(m_order.begin(), m_order.end(), module));
+    ModuleCounters &c = m_counters[module];
+    ModuleCounters &o = m_others;
+    o.framesSent += c.framesSent;
+    o.replies += c.replies;
+    o.timeouts += c.timeouts;
+    o.crcFailures += c.crcFailures;
+    o.otherModule += c.otherModule;
+    for (const auto &[ms, n] : c.latencies)
+        o.latencies[ms] += n;
+    o.latencyCount += c.latencyCount;
+    o.maxLatencyMs = std::max(o.maxLatencyMs, c.maxLatencyMs);
+    c = {};
+    m_hasOthers = true;
+}
+
 void TrafficCounters::clear()
 {
     m_counters.clear();
     m_listed.clear();
     m_order.clear();
+    m_others = {};
+    m_hasOthers = false;
 }
 
 } // namespace kx

@@ -32,10 +32,16 @@ public:
     void count(const TrafficStore::Record &record);
     void clear();
 
+    // The store gave up the module's index: its counts go to the row of the others.
+    void fold(quint32 module);
+
     // Modules with an entry since the last clear, in the order they first had one: module
-    // table indices of the store.
+    // table indices of the store. Folded modules are not among them.
     const std::vector<quint32> &modules() const { return m_order; }
     const ModuleCounters &of(quint32 module) const { return m_counters[module]; }
+    // The modules folded since the last clear, together; hasOthers() once there is one.
+    bool hasOthers() const { return m_hasOthers; }
+    const ModuleCounters &others() const { return m_others; }
 
 private:
     ModuleCounters &at(quint32 module);
@@ -43,6 +49,8 @@ private:
     std::vector<ModuleCounters> m_counters; // by module index
     std::vector<bool> m_listed;
     std::vector<quint32> m_order;
+    ModuleCounters m_others;
+    bool m_hasOthers = false;
 };
 
 } // namespace kx

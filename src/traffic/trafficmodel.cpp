@@ -155,7 +155,7 @@ TrafficCountersModel::TrafficCountersModel(const TrafficStore &store, const Traf
 
 void TrafficCountersModel::refresh()
 {
-    const int rows = int(m_counters.modules().size());
+    const int rows = int(m_counters.modules().size()) + (m_counters.hasOthers() ? 1 : 0);
     if (rows < m_rows) {
         beginResetModel();
         m_rows = rows;
@@ -189,11 +189,14 @@ QVariant TrafficCountersModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    const quint32 module = m_counters.modules()[size_t(index.row())];
-    const ModuleCounters &c = m_counters.of(module);
+    // The row after the modules' own: those whose entries have all left the log and that are
+    // no longer connected, together.
+    const bool others = size_t(index.row()) >= m_counters.modules().size();
+    const quint32 module = others ? 0 : m_counters.modules()[size_t(index.row())];
+    const ModuleCounters &c = others ? m_counters.others() : m_counters.of(module);
     switch (index.column()) {
     case Module:
-        return m_store.moduleName(module);
+        return others ? QStringLiteral("其他") : m_store.moduleName(module);
     case FramesSent:
         return QString::number(c.framesSent);
     case Replies:

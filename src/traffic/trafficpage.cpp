@@ -46,7 +46,9 @@ TrafficPage::TrafficPage(QWidget *parent)
     auto *moduleLabel = new QLabel(QStringLiteral("模块"), this);
     cboTrafficModule = named(new QComboBox(this), "cboTrafficModule", QStringLiteral("模块"));
     cboTrafficModule->addItem(QStringLiteral("全部模块"));
-    cboTrafficModule->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for "255.255.255.255:65535" whatever it lists: sizing to the contents would
+    // measure every entry again with each one added.
+    cboTrafficModule->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboTrafficModule->setMinimumContentsLength(21);
     moduleLabel->setBuddy(cboTrafficModule);
     auto *directionLabel = new QLabel(QStringLiteral("方向"), this);

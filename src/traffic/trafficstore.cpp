@@ -40,10 +40,62 @@ quint32 TrafficStore::Table::id(const QString &name)
     const auto it = index.constFind(name);
     if (it != index.constEnd())
         return it.value();
-    names.push_back(name);
-    const quint32 id = quint32(names.size());
+    quint32 id = 0;
+    if (!free.empty()) {
+        id = free.back();
+        free.pop_back();
+        names[id - 1] = name;
+        refs[id - 1] = 0;
+    } else {
+        names.push_back(name);
+        refs.push_back(0);
+        id = quint32(names.size());
+    }
     index.insert(name, id);
     return id;
+}
+
+void TrafficStore::Table::drop(quint32 id)
+{
+    index.remove(names[id - 1]);
+    names[id - 1] = QString();
+    refs[id - 1] = 0;
+    free.push_back(id);
+}
+
+void TrafficStore::hold(const Record &r)
+{
+    for (const quint32 id : {r.command, r.detail})
+        if (id)
+            ++m_texts.refs[id - 1];
+    if (r.module)
+        ++m_modules.refs[r.module - 1];
+}
+
+void TrafficStore::release(const Record &r)
+{
+    for (const quint32 id : {r.command, r.detail})
+        if (id && --m_texts.refs[id - 1] == 0)
+            m_texts.drop(id);
+    if (r.module && --m_modules.refs[r.module - 1] == 0)
+        retireIfUnused(r.module);
+}
+
+void TrafficStore::retireIfUnused(quint32 module)
+{
+    const quint32 index = module - 1;
+    if (m_modules.names[index].isEmpty() || m_modules.refs[index] > 0 || m_live[index] ||
+        qint64(index) == m_pinned)
+        return;
+    m_modules.drop(module);
+    m_retired.push_back(index);
+}
+
+void TrafficStore::setPinned(qint64 index)
+{
+    const qint64 old = std::exchange(m_pinned, index);
+    if (old >= 0 && old != index && old < moduleSlots())
+        retireIfUnused(quint32(old + 1));
 }
 
 TrafficStore::TrafficStore(qsizetype capacity, qsizetype arenaBytes)
@@ -80,6 +132,10 @@ void TrafficStore::copyOut(quint64 at, char *to, qsizetype n) const
 TrafficStore::Added TrafficStore::append(const TrafficEntry &e)
 {
     const quint32 module = m_modules.id(e.module);
+    if (module > m_live.size())
+        m_live.resize(module);
+    if (module && (e.type == TrafficType::Connected || e.type == TrafficType::Closed))
+        m_live[module - 1] = e.type == TrafficType::Connected;
     const quint32 command = m_texts.id(e.command);
     const int keepAtMost = keptOf(e.type);
     const qsizetype keep = std::min<qsizetype>(e.bytes.size(), keepAtMost);
@@ -119,8 +175,12 @@ TrafficStore::Added TrafficStore::append(const TrafficEntry &e)
     r.kept = quint32(keep);
     r.arenaAt = keep > 0 ? put(e.bytes.constData(), keep) : m_arenaHead;
 
-    if (size() == m_capacity)
+    // Held before the oldest goes, so that an id this entry shares with it stays.
+    hold(r);
+    if (size() == m_capacity) {
+        release(m_records[slot(m_first)]);
         ++m_first;
+    }
     const size_t at = slot(m_end);
     if (at == m_records.size())
         m_records.push_back(r);
@@ -133,6 +193,8 @@ TrafficStore::Added TrafficStore::append(const TrafficEntry &e)
 
 void TrafficStore::clear()
 {
+    for (quint64 seq = m_first; seq < m_end; ++seq)
+        release(m_records[slot(seq)]);
     m_records = {};
     m_base = m_first = m_end;
     m_arena.reset();

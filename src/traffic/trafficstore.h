@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -97,10 +98,22 @@ public:
     // Its bytes are still all in the ring.
     bool whole(const Record &r) const { return r.arenaAt >= m_arenaTail; }
 
-    // Modules seen since the store was made; the index stays valid across clear.
-    qsizetype moduleCount() const { return qsizetype(m_modules.names.size()); }
+    // The module table: an endpoint keeps its index while it is connected, while an entry of it
+    // is held, or while it is pinned; after that its index is given up (and may later name
+    // another endpoint), so that churning connections do not grow the table for ever.
+    qsizetype moduleCount() const { return qsizetype(m_modules.names.size() - m_modules.free.size()); }
+    // Indices 0 .. moduleSlots() - 1, some of them free.
+    qsizetype moduleSlots() const { return qsizetype(m_modules.names.size()); }
+    bool holdsModule(quint32 index) const
+    {
+        return index < m_modules.names.size() && !m_modules.names[index].isEmpty();
+    }
     const QString &moduleName(quint32 index) const { return m_modules.names[index]; }
     const QString &text(quint32 id) const { return id ? m_texts.names[id - 1] : m_empty; }
+    // Keeps a module's index while, say, the page's filter names it; -1 pins none.
+    void setPinned(qint64 index);
+    // Module indices given up since the last call, for those that keep something by index.
+    std::vector<quint32> takeRetired() { return std::exchange(m_retired, {}); }
 
     // Ring bytes in use and total, for figures.
     qint64 arenaUsed() const { return qint64(m_arenaHead - m_arenaTail); }
@@ -108,9 +121,15 @@ public:
 private:
     struct Table {
         QHash<QString, quint32> index;
-        std::vector<QString> names;
+        std::vector<QString> names;      // empty where free
+        std::vector<quint32> refs;       // records that hold the id
+        std::vector<quint32> free;       // ids to give out again
         quint32 id(const QString &name); // 1-based, 0 for an empty name
+        void drop(quint32 id);
     };
+    void hold(const Record &r);
+    void release(const Record &r);
+    void retireIfUnused(quint32 module); // 1-based id
     size_t slot(quint64 seq) const { return size_t((seq - m_base) % quint64(m_capacity)); }
     quint64 put(const char *data, qsizetype n);
     void copyOut(quint64 at, char *to, qsizetype n) const;
@@ -128,6 +147,9 @@ private:
     quint64 m_arenaTail = 0;
 
     Table m_modules;
+    std::vector<bool> m_live; // by module index: connected now
+    qint64 m_pinned = -1;
+    std::vector<quint32> m_retired;
     Table m_texts;
     QString m_empty;
 };

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -298,6 +299,52 @@ private slots:
                                         .arg(QString::fromUtf8(topic))
                                         .arg(times[k] - times[k - 1])));
         }
+    }
+
+    // A publish that meets a connection the broker has just dropped (its process gone, the write
+    // refused with "Broken pipe" or "The connection was lost") is not sent now, but not lost:
+    // it stays queued and reaches a persistent subscriber once the broker is back.
+    void writeRefusedKeepsTheMessage()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "t/#", "write-refused-test", true);
+        QTRY_VERIFY(sub.subscribed());
+        QStringList lines;
+        BridgeLog log([&](BridgeLog::Level, const QString &line) { lines << line; });
+        MqttSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = broker.port();
+        settings.clientId = QStringLiteral("kx90n-write-refused");
+        settings.statusTopic = "t/bridge/status";
+        settings.reconnectMinMs = 100;
+        settings.reconnectMaxMs = 200;
+        MqttPublisher publisher(settings, log);
+        QString error;
+        QVERIFY2(publisher.start(&error), qPrintable(error));
+        QTRY_VERIFY(publisher.isConnected());
+        publisher.publish("t/0", "0", false);
+        QTRY_COMPARE(publisher.delivered(), quint64(1));
+
+        broker.stop();
+        // No event is handled from here on, so the publisher has not heard of the close: each
+        // publish writes into the dead connection. The first write draws the peer's reset; the
+        // ones after it fail.
+        constexpr int kMessages = 20;
+        for (int i = 1; i <= kMessages; ++i) {
+            QThread::msleep(20);
+            publisher.publish("t/" + QByteArray::number(i), QByteArray::number(i), false);
+        }
+        QCOMPARE(publisher.dropped(), quint64(0));
+        QCOMPARE(publisher.queued(), qsizetype(kMessages));
+
+        QVERIFY(broker.start());
+        QTRY_VERIFY_WITH_TIMEOUT(publisher.isConnected() && publisher.queued() == 0, 20000);
+        for (int i = 0; i <= kMessages; ++i)
+            QTRY_VERIFY2(sub.last("t/" + QByteArray::number(i)) == QByteArray::number(i),
+                         qPrintable(QStringLiteral("t/%1 missing; log: %2").arg(i).arg(lines.join(u'\n'))));
+        QCOMPARE(publisher.dropped(), quint64(0));
+        QCOMPARE(publisher.delivered(), quint64(kMessages + 1));
     }
 
     // Beyond queueLimit the oldest messages go and are counted; the newest are kept.

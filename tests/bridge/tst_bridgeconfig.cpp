@@ -40,6 +40,7 @@ private slots:
         QCOMPARE(c->brokerPort, 1883);
         QCOMPARE(c->qos, 1);
         QCOMPARE(c->queueLimit, 100000);
+        QVERIFY(c->resetModuleStatus);
         QCOMPARE(c->prefix, QStringLiteral("kx90n"));
         QVERIFY(c->clientId.startsWith(QStringLiteral("kx90n-bridge-")));
         QVERIFY(!c->password);
@@ -64,6 +65,7 @@ private slots:
                                dir.filePath("password").toUtf8() +
                                "\n"
                                "prefix = plant/kx90n\nqos = 2\nqueueLimit = 7\nclientId = north-1\n"
+                               "resetModuleStatus = false\n"
                                "[names]\n10.0.0.7-3 = boiler-room\n"
                                "[moduleChannels]\n10.0.0.7-3 = 4\n"
                                "[moduleSensors]\n10.0.0.8-1 = 12\n";
@@ -89,6 +91,7 @@ private slots:
         QCOMPARE(c->prefix, QStringLiteral("plant/kx90n"));
         QCOMPARE(c->qos, 2);
         QCOMPARE(c->queueLimit, 7);
+        QVERIFY(!c->resetModuleStatus);
         QCOMPARE(c->clientId, QStringLiteral("north-1"));
         QCOMPARE(c->moduleTopicName("10.0.0.7-3"), QStringLiteral("boiler-room"));
         QCOMPARE(c->moduleTopicName("10.0.0.8-1"), QStringLiteral("10.0.0.8-1"));
@@ -123,6 +126,13 @@ private slots:
         QTest::newRow("a comment behind")
             << QByteArray("allow = 10.0.0.0/8 ; the plant network") << "10.0.0.0/8";
         QTest::newRow("one address") << QByteArray("allow = 10.0.0.7") << "10.0.0.7/32";
+        QTest::newRow("semicolons") << QByteArray("allow = 10.0.0.0/8;192.168.5.0/24")
+                                    << "10.0.0.0/8;192.168.5.0/24";
+        QTest::newRow("both separators, a comment behind")
+            << QByteArray("allow = 10.0.0.0/8; 192.168.5.0/24, 172.16.0.0/12 ; plant and office")
+            << "10.0.0.0/8;192.168.5.0/24;172.16.0.0/12";
+        QTest::newRow("under [General]")
+            << QByteArray("[General]\nallow = 10.0.0.0/8;10.9.0.0/16") << "10.0.0.0/8;10.9.0.0/16";
     }
     void allowForms()
     {
@@ -186,10 +196,15 @@ private slots:
                                                << "pollInterval: \"often\" is not a number of seconds";
         QTest::newRow("interval too short")
             << QByteArray("pollInterval = 0.01\n") << QByteArray() << "pollInterval: \"0.01\"";
+        QTest::newRow("reset neither true nor false")
+            << QByteArray("resetModuleStatus = yes\n") << QByteArray()
+            << "resetModuleStatus: \"yes\" is neither true nor false";
         QTest::newRow("qos 3") << QByteArray("qos = 3\n") << QByteArray()
                                << "qos: \"3\" is not a whole number from 0 to 2";
         QTest::newRow("channels 11") << QByteArray("channels = 11\n") << QByteArray() << "channels: \"11\"";
         QTest::newRow("sensors 161") << QByteArray("sensors = 161\n") << QByteArray() << "sensors: \"161\"";
+        QTest::newRow("close silent after a negative time")
+            << QByteArray("closeSilentAfter = -1\n") << QByteArray() << "closeSilentAfter: \"-1\"";
         QTest::newRow("queue limit 0")
             << QByteArray("queueLimit = 0\n") << QByteArray() << "queueLimit: \"0\"";
         QTest::newRow("bad network")
@@ -197,8 +212,16 @@ private slots:
             << "allow: \"10.1.0.0/8\": the address has bits set beyond the prefix length";
         QTest::newRow("not a network")
             << QByteArray("allow = lab\n") << QByteArray() << "allow: \"lab\" is no IPv4 address or network";
-        QTest::newRow("list cut by a semicolon") << QByteArray("allow = 10.0.0.0/8;192.168.5.0/24\n")
-                                                 << QByteArray() << "allow: a \";\" begins a comment";
+        // Leaving the key out lets every address in; an empty value must not do the same.
+        QTest::newRow("empty allow") << QByteArray("allow =\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow only a comma")
+            << QByteArray("allow = ,\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow only a semicolon")
+            << QByteArray("allow = ; later\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow empty quotes")
+            << QByteArray("allow = \"\"\n") << QByteArray() << "allow: names no network";
+        QTest::newRow("allow a quoted separator")
+            << QByteArray("allow = \" ; \"\n") << QByteArray() << "allow: names no network";
         QTest::newRow("prefix with a wildcard") << QByteArray("prefix = kx/#\n") << QByteArray()
                                                 << "prefix: \"kx/#\": \"+\" and \"#\" are MQTT wildcards";
         QTest::newRow("prefix with an empty level")

@@ -706,6 +706,46 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
     }
 
+    // A link at the PDF's or the JSON's path is not written through: neither file is written,
+    // the file a link points to stays as it was or is not made.
+    void exportRefusesALink_data()
+    {
+        QTest::addColumn<QString>("linked"); // "report.pdf" or "report.json"
+        QTest::addColumn<bool>("targetThere");
+        QTest::newRow("PDF a link to nothing") << "report.pdf" << false;
+        QTest::newRow("JSON a link to nothing") << "report.json" << false;
+        QTest::newRow("JSON a link to a file") << "report.json" << true;
+    }
+    void exportRefusesALink()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, targetThere);
+        Window w;
+        sim::ModuleSimulator module(goodModule());
+        QVERIFY(w.dial(module));
+        QVERIFY(w.run(module));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("theirs"));
+        if (targetThere) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("theirs");
+        }
+        QVERIFY(QFile::link(target, w.file(linked)));
+        w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("report.pdf")));
+        w.c().cmdExportReport->click();
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名")
+                                 .arg(QDir::toNativeSeparators(w.file(linked)))});
+        QFile f(target);
+        QCOMPARE(f.open(QIODevice::ReadOnly), targetThere);
+        if (targetThere)
+            QCOMPARE(f.readAll(), QByteArray("theirs"));
+        for (const QString &name : {QStringLiteral("report.pdf"), QStringLiteral("report.json")})
+            if (name != linked)
+                QVERIFY2(!QFile::exists(w.file(name)), qPrintable(name));
+    }
+
     // The report of a full module takes seconds: the window goes on meanwhile, and the page's
     // buttons wait for it.
     void exportLeavesTheWindowResponsive()

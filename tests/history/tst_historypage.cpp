@@ -332,6 +332,44 @@ private slots:
         QVERIFY(fileBytes(out).startsWith("\xEF\xBB\xBF"));
     }
 
+    // A link at the CSV's path is not written through; a file there is asked about when the
+    // dialog asked about another name (".csv" added).
+    void exportChecksThePath_data()
+    {
+        QTest::addColumn<QString>("at"); // what export.csv is
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a link to nothing")
+            << "link" << QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名");
+        QTest::newRow("a file, kept") << "file" << QStringLiteral("文件“%1”已存在，要替换它吗？");
+    }
+    void exportChecksThePath()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, message);
+        std::vector<ReplyRecord> history{fullReply(kT0, 1, 4)};
+        Window r({}, history);
+        r.start();
+        r.f().lstHisPosition->selectAll();
+        r.customRange(kT0 - 1000, kT0 + 1000);
+        const QString out = r.dir.filePath(QStringLiteral("export.csv"));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("theirs.csv"));
+        if (at == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, out));
+        } else {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        r.dialogs.answers.enqueue(MsgAnswer::Cancel);
+        r.dialogs.fileAnswers.enqueue(r.dir.filePath(QStringLiteral("export")));
+        r.f().cmdHisExport->click();
+        QCOMPARE(r.dialogs.texts(), QStringList{message.arg(QDir::toNativeSeparators(out))});
+        QVERIFY(!QFile::exists(target));
+        if (at == QLatin1String("file"))
+            QCOMPARE(fileBytes(out), QByteArray("old"));
+    }
+
     // "每次读取一行": a line per read, the names file's places beside the position numbers where
     // the chosen channels agree on them.
     void exportWide_data()

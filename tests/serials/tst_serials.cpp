@@ -680,6 +680,41 @@ private slots:
         QCOMPARE(old.readAll(), replaced ? QByteArray("0\r\n") : QByteArray("old"));
     }
 
+    // A link at the name written, whether it points to nothing or to a file elsewhere, is not
+    // written through: the operator is told and chooses again.
+    void saveRefusesALink_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("targetThere");
+        QTest::newRow("a link to nothing") << "list.txt" << false;
+        QTest::newRow("a link to a file, extension added") << "list" << true;
+    }
+    void saveRefusesALink()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, targetThere);
+        Window w;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("theirs.txt"));
+        if (targetThere) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("theirs");
+        }
+        const QString path = w.file(QStringLiteral("list.txt"));
+        QVERIFY(QFile::link(target, path));
+        w.f().TXTsensorID->setText(QStringLiteral("0"));
+        w.dialogs.fileAnswers.enqueue(w.file(chosen));
+        w.f().cmdSaveSn->click();
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名")
+                                 .arg(QDir::toNativeSeparators(path))});
+        QFile f(target);
+        QCOMPARE(f.open(QIODevice::ReadOnly), targetThere);
+        if (targetThere)
+            QCOMPARE(f.readAll(), QByteArray("theirs"));
+    }
+
     void saveCancelledOrRefused()
     {
         Window w;

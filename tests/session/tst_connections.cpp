@@ -687,6 +687,38 @@ private slots:
         QCOMPARE(fx.s().server().clientSlotCount(), 300);
     }
 
+    // Connections that close leave no socket behind them in the slots, and the next ones take
+    // the same slots: a churn of connections does not grow the server.
+    void closedConnectionsLeaveNothing()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        constexpr int kModules = 100;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<QTcpSocket>> modules;
+            for (int i = 0; i < kModules; ++i) {
+                modules.push_back(std::make_unique<QTcpSocket>());
+                modules.back()->connectToHost(QHostAddress::LocalHost, port);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), kModules, 10000);
+            QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(kModules));
+            for (auto &m : modules)
+                m->disconnectFromHost();
+            QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), 0, 10000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(0));
+            QCOMPARE(fx.s().server().clientSlotCount(), kModules);
+            for (int slot = 0; slot < kModules; ++slot)
+                QVERIFY(!fx.s().server().isOpen(slot));
+        }
+        // A stop leaves none either.
+        auto module = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 1);
+        fx.s().server().closeAllClients();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(0));
+    }
+
     void acceptsAgainOnceDescriptorsAreFree()
     {
         Fixture fx;

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kx;
 
@@ -464,8 +466,215 @@ private slots:
         t.refresh();
         QVERIFY(!QFileInfo::exists(elsewhere));
         QVERIFY(!log.page().chkTrafficCapture->isChecked());
+        QCOMPARE(log.dialogs.texts(), QStringList{QStringLiteral("记录到文件失败：文件是符号链接，不写入")});
+    }
+
+    // Connections that come and go, each from an endpoint of its own: the page keeps a row and
+    // a list entry for the modules still connected, for those with an entry in the log, and for
+    // the one the filter names; the rest are counted together in one row "其他". Nothing counted
+    // is lost on the way.
+    void churnedEndpointsFoldIntoOthers()
+    {
+        Log log;
+        TrafficController &t = log.t();
+        const qint64 t0 = utc(1, 9, 0, 0);
+        auto frameOf = [](const QString &endpoint, qint64 timeMs) {
+            CommandRecord c = frameAt(timeMs);
+            c.endpoint = endpoint;
+            return c;
+        };
+        t.recordEvent(TrafficType::Connected, kA, {}, t0); // stays connected throughout
+        t.recordFrame(frameOf(kA, t0));
+        t.recordEvent(TrafficType::Connected, kB, {}, t0);
+        t.recordFrame(frameOf(kB, t0));
+        t.recordEvent(TrafficType::Closed, kB, {}, t0);
+        t.refresh();
+        QComboBox *box = log.page().cboTrafficModule;
+        box->setCurrentIndex(box->findText(kB)); // the filter names B
+
+        constexpr int kEndpoints = 40000; // three entries each: more than the log holds
+        for (int i = 0; i < kEndpoints; ++i) {
+            const QString endpoint = QStringLiteral("10.0.%1.%2:4001").arg(i / 250).arg(i % 250);
+            t.recordEvent(TrafficType::Connected, endpoint, {}, t0 + i);
+            t.recordFrame(frameOf(endpoint, t0 + i));
+            t.recordEvent(TrafficType::Closed, endpoint, {}, t0 + i);
+            if (i % 5000 == 0)
+                t.refresh();
+        }
+        t.refresh();
+        const TrafficStore &store = t.store();
+        const qsizetype held = store.size() / 3 + 1;
+        QVERIFY2(store.moduleCount() <= held + 2, qPrintable(QString::number(store.moduleCount())));
+        QCOMPARE(box->count(), 1 + int(store.moduleCount()));
+        QVERIFY(box->findText(kA) > 0);
+        QCOMPARE(box->currentText(), kB);
+        QVERIFY(box->findText(QStringLiteral("10.0.0.0:4001")) < 0);
+
+        const TrafficCountersModel &m = t.countersModel();
+        QCOMPARE(m.rowCount(), int(store.moduleCount()) + 1);
+        QCOMPARE(m.index(m.rowCount() - 1, 0).data().toString(), QStringLiteral("其他"));
+        quint64 frames = 0;
+        QStringList named;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            frames += m.index(r, 1).data().toString().toULongLong();
+            named << m.index(r, 0).data().toString();
+        }
+        QCOMPARE(frames, quint64(kEndpoints + 2));
+        QVERIFY(named.contains(kA) && named.contains(kB));
+        QCOMPARE(m.index(m.rowCount() - 1, 1).data().toString().toULongLong(),
+                 quint64(kEndpoints + 2) - quint64(store.moduleCount()));
+
+        // Once the filter names B no more, B joins the others.
+        box->setCurrentIndex(0);
+        t.refresh();
+        QCOMPARE(box->findText(kB), -1);
+        QVERIFY(box->findText(kA) > 0);
+        quint64 after = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QVERIFY(m.index(r, 0).data().toString() != kB);
+            after += m.index(r, 1).data().toString().toULongLong();
+        }
+        QCOMPARE(after, frames);
+    }
+
+    // The export does not write through a link at the name chosen.
+    void exportRefusesALink()
+    {
+        Log log;
+        feedKnownExchange(log.t());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("theirs.csv"));
+        const QString path = log.dir.filePath(QStringLiteral("log.csv"));
+        QVERIFY(QFile::link(target, path));
+        log.dialogs.fileAnswers.enqueue(path);
+        log.page().cmdTrafficExport->click();
         QCOMPARE(log.dialogs.texts(),
-                 QStringList{QStringLiteral("记录到文件失败：文件是符号链接，不写入")});
+                 QStringList{QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名")
+                                 .arg(QDir::toNativeSeparators(path))});
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void captureBoundSetting_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("none") << QByteArray() << qint64(500) * 1024 * 1024;
+        QTest::newRow("20 MB") << QByteArray("\"trafficCaptureMB\",\"20\"\r\n") << qint64(20) * 1024 * 1024;
+    }
+    void captureBoundSetting()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        if (!setup.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("setup.set")));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(setup) == setup.size());
+        }
+        ScriptedDialogs dialogs;
+        MainWindow w(MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")},
+                                       &dialogs});
+        QCOMPARE(w.traffic().capture().boundBytes(), bytes);
+    }
+
+    // A full disk cuts a write short (here the file size limit, which fails a write the same
+    // way): the file keeps whole rows only, and the capture stops and says why. Started again
+    // the same day, the rows go on in that file, each whole.
+    void captureAtDiskFull()
+    {
+        Log log;
+        TrafficController &t = log.t();
+        log.page().chkTrafficCapture->setChecked(true);
+        for (int i = 0; i < 10; ++i)
+            t.recordFrame(frameAt(utc(1, 9, 0, 0) + i));
+        t.refresh();
+        const QString path = QDir(log.trafficDir()).filePath(QStringLiteral("traffic-2024-05-01.csv"));
+        const qint64 whole = QFileInfo(path).size();
+        QVERIFY(whole > 0);
+
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit cut = saved;
+        cut.rlim_cur = rlim_t(whole + csvLine(t.store().entry(0)).size() + 7); // a row and a bit
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &cut) == 0);
+        for (int i = 0; i < 10; ++i)
+            t.recordFrame(frameAt(utc(1, 9, 1, 0) + i));
+        t.refresh();
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!log.page().chkTrafficCapture->isChecked());
+        QCOMPARE(log.dialogs.messages.size(), 1);
+        QVERIFY2(log.dialogs.texts().constFirst().startsWith(QStringLiteral("记录到文件失败：")),
+                 qPrintable(log.dialogs.texts().constFirst()));
+        QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.size(), whole);
+
+        log.page().chkTrafficCapture->setChecked(true);
+        t.recordFrame(frameAt(utc(1, 9, 2, 0)));
+        t.refresh();
+        bytes = fileBytes(path);
+        QCOMPARE(bytes.mid(whole), csvLine(t.store().entry(t.store().endSeq() - 1)));
+    }
+
+    // A day's file that ends in the middle of a row, as one cut by a crash does: the capture
+    // leaves it as it is and goes on in the day's next part.
+    void captureAfterAHalfRow()
+    {
+        Log log;
+        TrafficController &t = log.t();
+        QVERIFY(QDir().mkpath(log.trafficDir()));
+        const QDir dir(log.trafficDir());
+        const QByteArray half = csvHead() + "2024-05-01 09:00:00.000,127.0.0.1:40001,发送,8,02 0";
+        QFile cut(dir.filePath(QStringLiteral("traffic-2024-05-01.csv")));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(half) == half.size());
+        cut.close();
+        log.page().chkTrafficCapture->setChecked(true);
+        t.recordFrame(frameAt(utc(1, 9, 5, 0)));
+        t.refresh();
+        QVERIFY(log.dialogs.messages.isEmpty());
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("traffic-2024-05-01.csv"))), half);
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("traffic-2024-05-01-2.csv"))),
+                 csvHead() + csvLine(t.store().entry(t.store().endSeq() - 1)));
+    }
+
+    // The capture files together stay within their bound: the oldest go first, the file in
+    // use never; other files in the directory are not touched.
+    void captureDirectoryBound()
+    {
+        Log log;
+        TrafficController &t = log.t();
+        QVERIFY(QDir().mkpath(log.trafficDir()));
+        const QDir dir(log.trafficDir());
+        const QByteArray old(4000, 'x');
+        for (const char *name : {"traffic-2024-04-30.csv", "notes.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        t.capture().setRotationBytes(1000);
+        t.capture().setBoundBytes(3000);
+        log.page().chkTrafficCapture->setChecked(true);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("traffic-2024-04-30.csv"))));
+        for (int i = 0; i < 100; ++i)
+            t.recordFrame(frameAt(utc(1, 10, 0, 0) + 100 * i));
+        t.refresh();
+        QVERIFY(log.dialogs.messages.isEmpty());
+        const QStringList files = dir.entryList({QStringLiteral("traffic-*.csv")}, QDir::Files);
+        qint64 total = 0;
+        int highest = 0;
+        for (const QString &name : files) {
+            total += QFileInfo(dir.filePath(name)).size();
+            const QString part = name.section(u'-', 4).section(u'.', 0, 0);
+            highest = std::max(highest, part.isEmpty() ? 1 : part.toInt());
+        }
+        QVERIFY2(total <= 3000, qPrintable(QString::number(total)));
+        QVERIFY(files.size() >= 2);
+        QVERIFY2(!files.contains(QStringLiteral("traffic-2024-05-01.csv")), qPrintable(files.join(u' ')));
+        QVERIFY(files.contains(QStringLiteral("traffic-2024-05-01-%1.csv").arg(highest)));
+        QVERIFY(fileBytes(dir.filePath(QStringLiteral("traffic-2024-05-01-%1.csv").arg(highest)))
+                    .endsWith(csvLine(t.store().entry(t.store().endSeq() - 1))));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("notes.txt"))).size(), old.size());
     }
 };
 
