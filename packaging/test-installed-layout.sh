@@ -8,7 +8,8 @@
 #      login dialog's.
 # Each time the program's tree, the working directory and the runtime directory stay as they were,
 # and HOME holds the listed files and nothing else. As root the program runs as nobody, for whom
-# the permissions hold.
+# the permissions hold, and then a third time as root, who may write the program's directory and
+# must not.
 # Usage: packaging/test-installed-layout.sh ROOT   (ROOT: a package unpacked with dpkg-deb -x)
 set -euo pipefail
 root=$(realpath "$1")
@@ -52,7 +53,7 @@ run() {
     [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$work/$name"
     touch "$work/$name/stamp"
     (cd "$work/$name/cwd" &&
-        exec env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" LANG=C.UTF-8 \
+        exec env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 \
             XDG_RUNTIME_DIR="$work/$name/run" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$@" \
             "${as_user[@]}" "$program" >"$work/program.log" 2>&1) &
     app=$!
@@ -109,3 +110,11 @@ done
 check login .config .config/kx90n .config/kx90n/login.set .config/kx90n/startlogin.set \
     .config/kx90n/txt .config/kx90n/comm.set .config/kx90n/ModSet.set .config/kx90n/history.sqlite \
     .config/kx90n/history.sqlite-shm .config/kx90n/history.sqlite-wal
+
+if [ ${#as_user[@]} -gt 0 ]; then
+    as_user=()
+    user=root
+    run root QT_QPA_PLATFORM=offscreen
+    sleep 2
+    check root .config .config/kx90n .config/kx90n/login.set .config/kx90n/startlogin.set .config/kx90n/txt
+fi

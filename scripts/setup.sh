@@ -1,7 +1,7 @@
 # Shared set-up of run.sh and test.sh: installs the Debian packages that are missing, then
 # configures and builds in build/. Sourced, not run.
 
-KX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+KX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev iproute2
              qtkeychain-qt6-dev libsodium-dev fonts-noto-cjk qt6-translations-l10n dbus gnome-keyring
              xvfb xauth at-spi2-core)
 # The history: Qt SQL's SQLite driver for its store, Qt Charts for its trend chart (whose CMake

@@ -28,9 +28,10 @@ QCommandLineOption describe(QCommandLineParser &parser)
         "\n"
         "The settings files (comm.set, ModSet.set, login.set, startlogin.set, setup.set) and, in\n"
         "txt/ beneath them, the serial lists live in the directory given with --settings-dir;\n"
-        "without it in the program's directory when files can be created there, else in\n"
+        "without it in the program's directory when files can be created there and it is no\n"
+        "directory of installed programs (/usr, /bin, /opt, a bin/ folder), else in\n"
         "$XDG_CONFIG_HOME/kx90n (~/.config/kx90n when XDG_CONFIG_HOME is unset), which the first\n"
-        "start creates. An installed program uses the last: nobody may write its directory."));
+        "start creates. An installed program always uses the last, run as root too."));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption settingsDir(QStringLiteral("settings-dir"),

@@ -17,7 +17,8 @@ QString chooseSettingsDir(const QString &given, const QString &programDir, const
         return QDir::cleanPath(QDir(given).absolutePath());
     const QFileInfo program(programDir);
     // Writing a file in a directory takes both write and search permission on it.
-    if (program.isDir() && program.isWritable() && program.isExecutable())
+    if (!isInstalledProgramDir(programDir) && program.isDir() && program.isWritable() &&
+        program.isExecutable())
         return QDir::cleanPath(program.absoluteFilePath());
     QString configHome = env.value(QStringLiteral("XDG_CONFIG_HOME"));
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
@@ -27,6 +28,21 @@ QString chooseSettingsDir(const QString &given, const QString &programDir, const
         configHome = QDir(home).filePath(QStringLiteral(".config"));
     }
     return QDir::cleanPath(QDir(configHome).filePath(QStringLiteral("kx90n")));
+}
+
+bool isInstalledProgramDir(const QString &dir)
+{
+    const QFileInfo info(dir);
+    QString path = info.canonicalFilePath(); // empty when dir does not exist
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    const QString name = QFileInfo(path).fileName();
+    if (name == QLatin1String("bin") || name == QLatin1String("sbin"))
+        return true;
+    static const QStringList systemTops = {
+        QStringLiteral("usr"), QStringLiteral("bin"),   QStringLiteral("sbin"),  QStringLiteral("opt"),
+        QStringLiteral("lib"), QStringLiteral("lib32"), QStringLiteral("lib64"), QStringLiteral("libx32")};
+    return systemTops.contains(path.section(u'/', 1, 1));
 }
 
 namespace {

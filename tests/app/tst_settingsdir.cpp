@@ -42,6 +42,18 @@ private slots:
         QTest::newRow("XDG_CONFIG_HOME relative") << none << "missing"
                                                   << "cfg"
                                                   << "home/.config/kx90n";
+        // Writable, but a directory of installed programs: root's /usr/bin, an unpacked package.
+        QTest::newRow("writable bin of a prefix") << none << "root/usr/bin"
+                                                  << "{tmp}/cfg"
+                                                  << "cfg/kx90n";
+        QTest::newRow("/usr/bin") << none << "/usr/bin"
+                                  << "{tmp}/cfg"
+                                  << "cfg/kx90n";
+        QTest::newRow("link to a writable bin") << none << "tobin"
+                                                << "{tmp}/cfg"
+                                                << "cfg/kx90n";
+        QTest::newRow("option wins over /usr/bin") << "elsewhere"
+                                                   << "/usr/bin" << none << "elsewhere";
     }
     void choose()
     {
@@ -52,7 +64,9 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QDir base(tmp.path());
-        QVERIFY(base.mkdir("program") && base.mkdir("locked") && base.mkdir("home"));
+        QVERIFY(base.mkdir("program") && base.mkdir("locked") && base.mkdir("home") &&
+                base.mkpath("root/usr/bin"));
+        QVERIFY(QFile::link(base.filePath("root/usr/bin"), base.filePath("tobin")));
         const QString locked = base.filePath("locked");
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
         const auto unlock = qScopeGuard(
@@ -68,6 +82,45 @@ private slots:
         QCOMPARE(chooseSettingsDir(given, base.filePath(programDir), env), base.filePath(expected));
         // Choosing creates nothing.
         QVERIFY(!base.exists("cfg") && !base.exists("home/.config") && !base.exists("elsewhere"));
+    }
+
+    // {tmp} stands for a temporary directory holding bin/, work/, a link "tousr" to /usr and a
+    // link "tobuild" to work/.
+    void installedProgramDir_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("/usr/bin") << "/usr/bin" << true;
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+        QTest::newRow("/usr itself") << "/usr" << true;
+        QTest::newRow("/bin") << "/bin" << true;
+        QTest::newRow("/sbin") << "/sbin" << true;
+        QTest::newRow("a package in /opt") << "/opt/kx90n" << true;
+        QTest::newRow("/lib64") << "/lib64/kx90n" << true;
+        QTest::newRow("a name that starts like /usr") << "/usrdata/kx90n" << false;
+        QTest::newRow("a name that starts like /opt") << "/optional" << false;
+        QTest::newRow("a name that starts like /lib") << "/library/kx90n" << false;
+        QTest::newRow("a build tree") << "{tmp}/work" << false;
+        QTest::newRow("bin of a prefix") << "{tmp}/bin" << true;
+        QTest::newRow("sbin, missing") << "{tmp}/root/usr/sbin" << true;
+        QTest::newRow("a name that ends like bin") << "{tmp}/cabin" << false;
+        QTest::newRow("bin's parent") << "{tmp}/bin/.." << false;
+        QTest::newRow("out of /usr by ..") << "/usr/../home/kx90n" << false;
+        QTest::newRow("a link into /usr") << "{tmp}/tousr/share" << true;
+        QTest::newRow("a link to a build tree") << "{tmp}/tobuild" << false;
+        QTest::newRow("the root") << "/" << false;
+    }
+    void installedProgramDir()
+    {
+        QFETCH(QString, dir);
+        QFETCH(bool, installed);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QDir base(tmp.path());
+        QVERIFY(base.mkdir("bin") && base.mkdir("work"));
+        QVERIFY(QFile::link("/usr", base.filePath("tousr")));
+        QVERIFY(QFile::link(base.filePath("work"), base.filePath("tobuild")));
+        QCOMPARE(isInstalledProgramDir(dir.replace("{tmp}", tmp.path())), installed);
     }
 
     void prepare_data()

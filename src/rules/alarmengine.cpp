@@ -1,0 +1,534 @@
+#include "rules/alarmengine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace kx {
+
+namespace {
+
+constexpr qint64 kNever = std::numeric_limits<qint64>::min();
+constexpr int kSensorKinds = 5; // every kind but CommLoss
+
+unsigned bitOf(AlarmKind k)
+{
+    return 1u << unsigned(k);
+}
+
+} // namespace
+
+struct AlarmEngine::Sensor {
+    std::array<uint16_t, kSensorKinds> pending{}; // consecutive readings past each kind's limit
+    uint8_t active = 0;                           // one bit per kind whose condition is active
+    bool everRead = false;                        // a temperature came from it
+};
+
+struct AlarmEngine::Channel {
+    std::vector<Sensor> sensors;   // by position; 0 unused
+    std::vector<double> dayBefore; // by position, NaN: none
+    qint64 dayBeforeAtMs = kNever; // when it was looked up
+    AlarmLimits limits;
+    quint64 generation = 0;
+};
+
+struct AlarmEngine::Module {
+    ModuleId id;
+    QString name;
+    AlarmLimits limits;
+    quint64 generation = 0;
+    qint64 lastReplyMs = 0; // or since it connected; 0: never heard of
+    bool commLoss = false;
+    std::map<int, Channel> channels;
+};
+
+QString alarmStateText(AlarmState s)
+{
+    switch (s) {
+    case AlarmState::Normal:
+        return QStringLiteral("已结束");
+    case AlarmState::ActiveUnacknowledged:
+        return QStringLiteral("未确认");
+    case AlarmState::ActiveAcknowledged:
+        return QStringLiteral("已确认");
+    case AlarmState::ClearedUnacknowledged:
+        return QStringLiteral("已恢复未确认");
+    case AlarmState::Shelved:
+        return QStringLiteral("已搁置");
+    }
+    return {};
+}
+
+QString alarmEventTypeText(AlarmEvent::Type t)
+{
+    switch (t) {
+    case AlarmEvent::Type::Raised:
+        return QStringLiteral("报警");
+    case AlarmEvent::Type::Cleared:
+        return QStringLiteral("恢复");
+    case AlarmEvent::Type::Acknowledged:
+        return QStringLiteral("确认");
+    case AlarmEvent::Type::Shelved:
+        return QStringLiteral("搁置");
+    case AlarmEvent::Type::Unshelved:
+        return QStringLiteral("取消搁置");
+    }
+    return {};
+}
+
+QString alarmTooltipText(const QList<AlarmKind> &kinds)
+{
+    if (kinds.isEmpty())
+        return {};
+    QStringList texts;
+    for (AlarmKind k : kinds)
+        texts << alarmKindText(k);
+    return QStringLiteral("报警：") + texts.join(u'、');
+}
+
+size_t qHash(const AlarmKey &k, size_t seed)
+{
+    return qHashMulti(seed, k.module.ipv4, k.module.address, k.channel, k.position, int(k.kind));
+}
+
+AlarmEngine::AlarmEngine(AlarmRules rules, SiteNames names, HistoryLookup history)
+    : m_rules(std::move(rules))
+    , m_names(std::move(names))
+    , m_history(std::move(history))
+{
+}
+
+AlarmEngine::~AlarmEngine() = default;
+
+void AlarmEngine::setRules(AlarmRules rules)
+{
+    m_rules = std::move(rules);
+    ++m_generation;
+}
+
+void AlarmEngine::setNames(SiteNames names)
+{
+    m_names = std::move(names);
+    ++m_generation;
+}
+
+void AlarmEngine::setHistory(HistoryLookup history)
+{
+    m_history = std::move(history);
+    for (const auto &m : std::as_const(m_modules)) {
+        for (auto &[number, c] : m->channels)
+            c.dayBeforeAtMs = kNever;
+    }
+}
+
+qint64 AlarmEngine::advance(qint64 timeMs)
+{
+    // A clock set back must not reorder the journal nor stretch a delay: time stands still
+    // until it catches up.
+    m_nowMs = std::max(m_nowMs, timeMs);
+    return m_nowMs;
+}
+
+AlarmEngine::Module &AlarmEngine::module(const ModuleId &id)
+{
+    auto it = m_modules.find(id);
+    if (it == m_modules.end()) {
+        it = m_modules.insert(id, std::make_shared<Module>());
+        (*it)->id = id;
+    }
+    refreshLimits(**it);
+    return **it;
+}
+
+void AlarmEngine::refreshLimits(Module &m)
+{
+    if (m.generation == m_generation)
+        return;
+    m.name = m_names.moduleName(m.id);
+    m.limits = m_rules.moduleLimits(m.name, m.id);
+    m.generation = m_generation;
+}
+
+AlarmEngine::Channel &AlarmEngine::channel(Module &m, int number)
+{
+    Channel &c = m.channels[number];
+    if (c.generation != m_generation) {
+        c.limits = m_rules.limitsFor(m.name, m.id, number);
+        c.generation = m_generation;
+    }
+    return c;
+}
+
+Alarm *AlarmEngine::find(const AlarmKey &key)
+{
+    const auto it = m_alarms.find(key);
+    return it == m_alarms.end() ? nullptr : &*it;
+}
+
+const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
+{
+    const auto it = m_alarms.constFind(key);
+    return it == m_alarms.constEnd() ? nullptr : &*it;
+}
+
+void AlarmEngine::erase(const AlarmKey &key)
+{
+    m_alarms.remove(key);
+    m_shelved.remove(key);
+}
+
+void AlarmEngine::moduleConnected(const ModuleId &id, qint64 timeMs)
+{
+    Module &m = module(id);
+    const qint64 now = advance(timeMs);
+    if (m.lastReplyMs == 0)
+        m.lastReplyMs = now;
+}
+
+void AlarmEngine::noteSensorRead(const ModuleId &id, int channelNumber, int position)
+{
+    if (position < 1 || position > kMaxPosition)
+        return;
+    Channel &c = channel(module(id), channelNumber);
+    if (c.sensors.size() <= size_t(position))
+        c.sensors.resize(size_t(position) + 1);
+    c.sensors[size_t(position)].everRead = true;
+}
+
+void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit)
+{
+    Alarm *a = find(key);
+    if (a && a->state == AlarmState::Shelved) {
+        a->conditionActive = true;
+        return;
+    }
+    if (!a) {
+        a = &m_alarms[key];
+        a->key = key;
+    }
+    a->id = m_nextId++;
+    a->moduleName = m.name;
+    a->state = AlarmState::ActiveUnacknowledged;
+    a->conditionActive = true;
+    a->suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
+    a->value = value;
+    a->limit = limit;
+    a->raisedMs = m_nowMs;
+    a->changedMs = m_nowMs;
+    a->acknowledgedBy.clear();
+    a->acknowledgedMs = 0;
+    AlarmEvent e;
+    if (m_group == 0 || m_nowMs - m_groupStartMs > kGroupWindowMs) {
+        ++m_group;
+        m_groupStartMs = m_nowMs;
+        m_groupSize = 0;
+        e.opensGroup = true;
+    }
+    e.groupSize = ++m_groupSize;
+    a->group = m_group;
+    e.type = AlarmEvent::Type::Raised;
+    e.timeMs = m_nowMs;
+    e.alarm = *a;
+    out.append(std::move(e));
+}
+
+void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double value)
+{
+    Alarm *a = find(key);
+    if (!a)
+        return;
+    a->conditionActive = false;
+    if (a->state == AlarmState::Shelved || a->state == AlarmState::ClearedUnacknowledged)
+        return;
+    a->value = value;
+    a->changedMs = m_nowMs;
+    a->state =
+        a->state == AlarmState::ActiveAcknowledged ? AlarmState::Normal : AlarmState::ClearedUnacknowledged;
+    AlarmEvent e;
+    e.type = AlarmEvent::Type::Cleared;
+    e.timeMs = m_nowMs;
+    e.alarm = *a;
+    out.append(std::move(e));
+    if (a->state == AlarmState::Normal)
+        erase(key);
+}
+
+void AlarmEngine::evaluateLevel(QList<AlarmEvent> &out, Module &m, int channelNumber, int position, Sensor &s,
+                                AlarmKind kind, double value, const std::optional<double> &limit,
+                                double deadband, int delay)
+{
+    const unsigned bit = bitOf(kind);
+    uint16_t &pending = s.pending[size_t(kind)];
+    const AlarmKey key{m.id, channelNumber, position, kind};
+    if (s.active & bit) {
+        if (!limit || value < *limit - deadband) {
+            clear(out, key, value);
+            s.active &= ~bit;
+        }
+        pending = 0;
+        return;
+    }
+    if (!limit || value <= *limit) {
+        pending = 0;
+        return;
+    }
+    if (++pending < delay)
+        return;
+    pending = 0;
+    s.active |= bit;
+    raise(out, m, key, value, *limit);
+}
+
+void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNumber, int position, Sensor &s,
+                                AlarmKind kind, bool present, bool enabled, int delay)
+{
+    const unsigned bit = bitOf(kind);
+    uint16_t &pending = s.pending[size_t(kind)];
+    if (!(s.active & bit)) {
+        if (!present || !enabled) {
+            pending = 0;
+            return;
+        }
+        if (++pending < delay)
+            return;
+        pending = 0;
+        s.active |= bit;
+        raise(out, m, AlarmKey{m.id, channelNumber, position, kind}, NAN, NAN);
+        return;
+    }
+    if (!present || !enabled) {
+        clear(out, AlarmKey{m.id, channelNumber, position, kind}, NAN);
+        s.active &= ~bit;
+    }
+}
+
+void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
+{
+    for (Alarm &a : m_alarms) {
+        if (a.key.module == id && a.key.kind != AlarmKind::CommLoss)
+            a.suppressed = suppressed;
+    }
+}
+
+QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumber, qint64 timeMs,
+                                             const QList<Reading> &readings,
+                                             const QList<int> &suspectPositions)
+{
+    QList<AlarmEvent> out;
+    const qint64 now = advance(timeMs);
+    Module &m = module(id);
+    const qint64 before = m.lastReplyMs;
+    m.lastReplyMs = now;
+    if (m.commLoss) {
+        m.commLoss = false;
+        clear(out, AlarmKey{id, 0, 0, AlarmKind::CommLoss}, double(now - before) / 60000.0);
+        setSuppressed(id, false);
+    }
+    Channel &c = channel(m, channelNumber);
+    const AlarmLimits &l = c.limits;
+    std::array<uint64_t, (kMaxPosition + 64) / 64> suspect{};
+    for (int p : suspectPositions) {
+        if (p >= 1 && p <= kMaxPosition)
+            suspect[size_t(p) / 64] |= uint64_t(1) << (p % 64);
+    }
+    if (l.rise24h && m_history && (c.dayBeforeAtMs == kNever || now - c.dayBeforeAtMs >= kRiseRefreshMs)) {
+        c.dayBefore = m_history(id, channelNumber, now - kRiseSpanMs, kRiseToleranceMs);
+        c.dayBeforeAtMs = now;
+    }
+    for (const Reading &r : readings) {
+        const int p = r.position;
+        if (p < 1 || p > kMaxPosition)
+            continue;
+        if (c.sensors.size() <= size_t(p))
+            c.sensors.resize(size_t(p) + 1);
+        Sensor &s = c.sensors[size_t(p)];
+        switch (r.state) {
+        case Reading::State::Temperature: {
+            s.everRead = true;
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, false, l.sensorLost,
+                          l.delayReadings);
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::Unrecognised, false, l.unrecognised,
+                          l.delayReadings);
+            if (suspect[size_t(p) / 64] & (uint64_t(1) << (p % 64)))
+                break;
+            const double v = r.celsius();
+            evaluateLevel(out, m, channelNumber, p, s, AlarmKind::High, v, l.high, l.deadband,
+                          l.delayReadings);
+            evaluateLevel(out, m, channelNumber, p, s, AlarmKind::HighHigh, v, l.highHigh, l.deadband,
+                          l.delayReadings);
+            std::optional<double> riseLimit;
+            if (l.rise24h && m_history) {
+                const double before = size_t(p) < c.dayBefore.size() ? c.dayBefore[size_t(p)] : NAN;
+                if (!std::isnan(before))
+                    riseLimit = before + *l.rise24h;
+                else if (s.active & bitOf(AlarmKind::Rise24h))
+                    break; // a gap in the history says nothing: the alarm stands until it is known again
+            }
+            evaluateLevel(out, m, channelNumber, p, s, AlarmKind::Rise24h, v, riseLimit, l.deadband,
+                          l.delayReadings);
+            break;
+        }
+        case Reading::State::NotConnected:
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::Unrecognised, false, l.unrecognised,
+                          l.delayReadings);
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, s.everRead, l.sensorLost,
+                          l.delayReadings);
+            break;
+        case Reading::State::NotRecognised:
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, false, l.sensorLost,
+                          l.delayReadings);
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::Unrecognised, true, l.unrecognised,
+                          l.delayReadings);
+            break;
+        }
+    }
+    return out;
+}
+
+QList<AlarmEvent> AlarmEngine::tick(qint64 timeMs)
+{
+    QList<AlarmEvent> out;
+    const qint64 now = advance(timeMs);
+    for (const auto &mp : std::as_const(m_modules)) {
+        Module &m = *mp;
+        refreshLimits(m);
+        const AlarmKey key{m.id, 0, 0, AlarmKind::CommLoss};
+        const auto minutes = m.limits.commLossMinutes;
+        if (m.commLoss && !minutes) {
+            m.commLoss = false;
+            clear(out, key, double(now - m.lastReplyMs) / 60000.0);
+            setSuppressed(m.id, false);
+        } else if (!m.commLoss && minutes && m.lastReplyMs > 0 &&
+                   now - m.lastReplyMs >= qint64(*minutes) * 60000) {
+            m.commLoss = true;
+            raise(out, m, key, double(now - m.lastReplyMs) / 60000.0, *minutes);
+            setSuppressed(m.id, true);
+        }
+    }
+    const QList<AlarmKey> shelved(m_shelved.cbegin(), m_shelved.cend());
+    for (const AlarmKey &k : shelved) {
+        const Alarm *a = alarm(k);
+        if (a && a->shelvedUntilMs <= now) {
+            if (auto e = unshelve(k, QString(), now))
+                out.append(std::move(*e));
+        }
+    }
+    return out;
+}
+
+std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QString &operatorName,
+                                                   qint64 timeMs)
+{
+    const qint64 now = advance(timeMs);
+    Alarm *a = find(key);
+    if (!a || (a->state != AlarmState::ActiveUnacknowledged && a->state != AlarmState::ClearedUnacknowledged))
+        return std::nullopt;
+    a->state =
+        a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
+    a->acknowledgedBy = operatorName;
+    a->acknowledgedMs = now;
+    a->changedMs = now;
+    AlarmEvent e;
+    e.type = AlarmEvent::Type::Acknowledged;
+    e.timeMs = now;
+    e.alarm = *a;
+    e.operatorName = operatorName;
+    if (a->state == AlarmState::Normal)
+        erase(key);
+    return e;
+}
+
+std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilMs,
+                                              const QString &operatorName, qint64 timeMs)
+{
+    const qint64 now = advance(timeMs);
+    Alarm *a = find(key);
+    if (!a || untilMs <= now)
+        return std::nullopt;
+    a->state = AlarmState::Shelved;
+    a->shelvedUntilMs = untilMs;
+    a->shelvedBy = operatorName;
+    a->changedMs = now;
+    m_shelved.insert(key);
+    AlarmEvent e;
+    e.type = AlarmEvent::Type::Shelved;
+    e.timeMs = now;
+    e.alarm = *a;
+    e.operatorName = operatorName;
+    return e;
+}
+
+std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QString &operatorName,
+                                                qint64 timeMs)
+{
+    const qint64 now = advance(timeMs);
+    Alarm *a = find(key);
+    if (!a || a->state != AlarmState::Shelved)
+        return std::nullopt;
+    m_shelved.remove(key);
+    // What was shelved and is still past its limit asks for the operator again.
+    a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
+    a->shelvedUntilMs = 0;
+    a->changedMs = now;
+    if (a->conditionActive) {
+        a->acknowledgedBy.clear();
+        a->acknowledgedMs = 0;
+    }
+    AlarmEvent e;
+    e.type = AlarmEvent::Type::Unshelved;
+    e.timeMs = now;
+    e.alarm = *a;
+    e.operatorName = operatorName;
+    if (a->state == AlarmState::Normal)
+        erase(key);
+    return e;
+}
+
+QList<Alarm> AlarmEngine::alarms() const
+{
+    QList<Alarm> out(m_alarms.cbegin(), m_alarms.cend());
+    std::sort(out.begin(), out.end(), [](const Alarm &a, const Alarm &b) {
+        return a.raisedMs != b.raisedMs ? a.raisedMs > b.raisedMs : a.id > b.id;
+    });
+    return out;
+}
+
+int AlarmEngine::countOf(const ModuleId &module) const
+{
+    int n = 0;
+    for (const Alarm &a : m_alarms)
+        n += a.key.module == module;
+    return n;
+}
+
+QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNumber, int position) const
+{
+    QList<AlarmKind> out;
+    const auto m = m_modules.constFind(module);
+    if (m == m_modules.constEnd())
+        return out;
+    const auto c = (*m)->channels.find(channelNumber);
+    if (c == (*m)->channels.end() || position < 1 || size_t(position) >= c->second.sensors.size())
+        return out;
+    const uint8_t active = c->second.sensors[size_t(position)].active;
+    for (int k = 0; k < kSensorKinds; ++k) {
+        if (active & bitOf(AlarmKind(k)))
+            out << AlarmKind(k);
+    }
+    return out;
+}
+
+int AlarmEngine::unacknowledgedCount() const
+{
+    int n = 0;
+    for (const Alarm &a : m_alarms) {
+        if (!a.suppressed &&
+            (a.state == AlarmState::ActiveUnacknowledged || a.state == AlarmState::ClearedUnacknowledged))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace kx
