@@ -15,6 +15,9 @@
 #include "session/session.h"
 #include "session/setupsettings.h"
 #include "session/twips.h"
+#include "site/addresslearner.h"
+#include "site/sitecontroller.h"
+#include "site/sitepage.h"
 #include "traffic/trafficcontroller.h"
 #include "traffic/trafficpage.h"
 
@@ -74,6 +77,8 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_commissioning = new CommissioningController(*m_session, m_commissioningForm, this);
     m_commissioning->setOperatorName(options.currentUser);
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
+    m_site = new SiteController(*m_session, *m_sitePage, this);
+    m_site->learner().setEnabled(options.learnAddresses);
     startUp(options);
 }
 
@@ -164,6 +169,8 @@ void MainWindow::buildForm()
     m_trafficPage = new TrafficPage;
     f.SSTab2->addTab(m_trafficPage, QStringLiteral("通信记录"));
     f.SSTab2->addTab(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
+    m_sitePage = new SitePage;
+    f.SSTab2->addTab(m_sitePage, QStringLiteral("站点总览"));
     f.SSTab2->setCurrentIndex(0);
 
     f.Timer2 = new QTimer(this);
@@ -228,6 +235,7 @@ void MainWindow::startUp(const MainWindowOptions &options)
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
+    m_site->loadNames(&m_startupProblems);
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));

@@ -21,6 +21,8 @@ class HistoryController;
 class OperatorDialogs;
 class SerialsController;
 class Session;
+class SiteController;
+class SitePage;
 class TrafficController;
 class TrafficPage;
 
@@ -32,6 +34,9 @@ struct MainWindowOptions {
     OperatorDialogs *dialogs = nullptr;
     // The user who logged in (the operator a commissioning report names).
     QString currentUser = {};
+    // The site overview learns the device address of every module that dials in, by an exchange
+    // of its own beside the operator's commands. Off, only the command pages talk to the modules.
+    bool learnAddresses = false;
 };
 
 class MainWindow : public QMainWindow {
@@ -51,6 +56,8 @@ public:
     CommissioningController &commissioning() { return *m_commissioning; }
     CommissioningForm &commissioningForm() { return m_commissioningForm; }
     TrafficController &traffic() { return *m_traffic; }
+    SiteController &site() { return *m_site; }
+    SitePage &sitePage() { return *m_sitePage; }
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
 
@@ -75,6 +82,8 @@ private:
     CommissioningController *m_commissioning = nullptr;
     TrafficPage *m_trafficPage = nullptr;
     TrafficController *m_traffic = nullptr;
+    SitePage *m_sitePage = nullptr;
+    SiteController *m_site = nullptr;
     UserTable m_userTable;
     QStringList m_startupProblems;
     bool m_closed = false;
