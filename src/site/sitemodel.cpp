@@ -191,6 +191,16 @@ void SiteModel::changed(int row)
 
 int SiteModel::addConnection(quint64 connection, const QString &endpoint, quint32 ipv4, qint64 nowMs)
 {
+    // A connection from that IP that went away before it said who it was and read nothing is
+    // taken to be this one's earlier try: a module that hangs up again and again keeps one row.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const SiteRow &r = m_rows[size_t(i)];
+        if (r.connection == 0 && r.ipv4 == ipv4 && !r.address && r.channels.isEmpty()) {
+            beginRemoveRows({}, i, i);
+            m_rows.erase(m_rows.begin() + i);
+            endRemoveRows();
+        }
+    }
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     SiteRow r;

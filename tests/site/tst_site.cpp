@@ -185,6 +185,28 @@ private slots:
         QCOMPARE(r.dialogs.messages.size(), 0);
     }
 
+    // A module that hangs up on the learning frame, and does so at every redial, is 已断开 without
+    // a message box and keeps one row, not one per connection.
+    void hangUpWhileLearning()
+    {
+        Rig r;
+        sim::SimConfig cfg;
+        cfg.address = 9;
+        cfg.dropEvery = 1;        // the learning frame gets no reply:
+        cfg.closeAfterFrames = 1; // the module hangs up on it, then dials again
+        sim::ModuleSimulator &m = r.add(cfg);
+        int connections = 0;
+        connect(&m, &sim::ModuleSimulator::connected, &m, [&] { ++connections; });
+        m.connectTo(QStringLiteral("127.0.0.1"), r.s().server().serverPort());
+        QTRY_VERIFY(connections >= 4);
+        m.stop();
+        QTRY_COMPARE(r.cell(r.model().rowCount() - 1, SiteModel::State), QStringLiteral("已断开"));
+        QCOMPARE(r.model().rowCount(), 1);
+        QCOMPARE(r.cell(0, SiteModel::Address), QString());
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QCOMPARE(r.s().pressesQueued(), 0);
+    }
+
     // Which row a learnt address continues.
     void returnMatching_data()
     {
