@@ -16,6 +16,7 @@
 #include "session/setupsettings.h"
 #include "session/twips.h"
 #include "site/addresslearner.h"
+#include "site/patrol.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
 #include "traffic/trafficcontroller.h"
@@ -236,6 +237,9 @@ void MainWindow::startUp(const MainWindowOptions &options)
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
     m_site->loadNames(&m_startupProblems);
+    m_site->patrol().setIntervalSeconds(setup.whole(QStringLiteral("patrolSeconds"), kDefaultPatrolSeconds,
+                                                    kShortestPatrolSeconds, 1000000, &m_startupProblems));
+    m_site->patrol().restore();
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));

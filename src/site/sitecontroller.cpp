@@ -1,6 +1,7 @@
 #include "site/sitecontroller.h"
 
 #include "site/addresslearner.h"
+#include "site/patrol.h"
 #include "site/sitepage.h"
 #include "session/session.h"
 
@@ -9,6 +10,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 
 namespace kx {
@@ -30,7 +32,14 @@ SiteController::SiteController(Session &session, SitePage &page, QObject *parent
     , m_page(page)
     , m_model(new SiteModel(this))
     , m_learner(new AddressLearner(session, this))
+    , m_patrol(new Patrol(session, *m_model, this))
 {
+    connect(page.cmdStartPatrol, &QPushButton::clicked, m_patrol, &Patrol::start);
+    connect(page.cmdStopPatrol, &QPushButton::clicked, m_patrol, &Patrol::stop);
+    connect(m_patrol, &Patrol::runningChanged, this, [this](bool running) {
+        m_page.cmdStartPatrol->setEnabled(!running);
+        m_page.cmdStopPatrol->setEnabled(running);
+    });
     page.tblSite->setModel(m_model);
     ModuleServer &server = session.server();
     connect(&server, &ModuleServer::connected, this, [this](int slot, const QString &endpoint) {

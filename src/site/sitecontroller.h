@@ -11,6 +11,7 @@
 namespace kx {
 
 class AddressLearner;
+class Patrol;
 class Session;
 class SitePage;
 
@@ -26,6 +27,7 @@ public:
 
     SiteModel &model() { return *m_model; }
     AddressLearner &learner() { return *m_learner; }
+    Patrol &patrol() { return *m_patrol; }
 
 private:
     void updateSummary();
@@ -33,6 +35,7 @@ private:
     SitePage &m_page;
     SiteModel *m_model;
     AddressLearner *m_learner;
+    Patrol *m_patrol;
 };
 
 } // namespace kx

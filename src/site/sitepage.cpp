@@ -1,7 +1,9 @@
 #include "site/sitepage.h"
 
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -14,7 +16,16 @@ SitePage::SitePage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     lblSiteSummary = new QLabel(this);
     lblSiteSummary->setObjectName(QStringLiteral("lblSiteSummary"));
-    layout->addWidget(lblSiteSummary);
+    auto *bar = new QHBoxLayout;
+    cmdStartPatrol = new QPushButton(QStringLiteral("开始巡检"), this);
+    cmdStartPatrol->setObjectName(QStringLiteral("cmdStartPatrol"));
+    cmdStopPatrol = new QPushButton(QStringLiteral("停止巡检"), this);
+    cmdStopPatrol->setObjectName(QStringLiteral("cmdStopPatrol"));
+    cmdStopPatrol->setEnabled(false);
+    bar->addWidget(cmdStartPatrol);
+    bar->addWidget(cmdStopPatrol);
+    bar->addWidget(lblSiteSummary, 1);
+    layout->addLayout(bar);
     tblSite = new QTableView(this);
     tblSite->setObjectName(QStringLiteral("tblSite"));
     tblSite->setAccessibleName(QStringLiteral("站点总览"));

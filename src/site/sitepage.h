@@ -5,6 +5,7 @@
 
 class QTableView;
 class QLabel;
+class QPushButton;
 
 namespace kx {
 
@@ -13,6 +14,8 @@ class SitePage : public QWidget {
 public:
     explicit SitePage(QWidget *parent = nullptr);
     QTableView *tblSite;
+    QPushButton *cmdStartPatrol; // "开始巡检"
+    QPushButton *cmdStopPatrol;  // "停止巡检"
     QLabel *lblSiteSummary; // "模块 N，在线 N，无应答 N，已断开 N"
 };
 

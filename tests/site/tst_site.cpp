@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "sim/modulesimulator.h"
 #include "site/addresslearner.h"
+#include "site/patrol.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
 
@@ -205,6 +206,101 @@ private slots:
         QCOMPARE(r.cell(0, SiteModel::Address), QString());
         QCOMPARE(r.dialogs.messages.size(), 0);
         QCOMPARE(r.s().pressesQueued(), 0);
+    }
+
+    // A patrol over three modules, one silent and one that hangs up in the round: the others
+    // are read on, nothing asks the operator, and a read pressed meanwhile goes out in a gap of
+    // its module's line. The patrol runs again after a restart.
+    void patrolReadsOnPastFailures()
+    {
+        Rig r;
+        sim::SimConfig cfg;
+        cfg.replyDelayMs = 60;
+        std::vector<sim::ModuleSimulator *> m;
+        for (int a = 1; a <= 3; ++a) {
+            cfg.address = uint8_t(a);
+            m.push_back(&r.add(cfg));
+            r.dial(*m.back());
+        }
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(r.cell(row, SiteModel::Address), QString::number(row + 1));
+        QStringList line; // what module 1 saw: never two frames without a reply between
+        connect(m[0], &sim::ModuleSimulator::frameReceived, m[0], [&](const QByteArray &) { line << "f"; });
+        connect(m[0], &sim::ModuleSimulator::replied, m[0], [&](const QByteArray &) { line << "r"; });
+        m[1]->config().dropEvery = 1;       // silent from now on
+        m[2]->config().closeAfterFrames = 2; // hangs up after its first read of the round
+        QList<ReadingsEvent> shown;
+        connect(&r.s(), &Session::readingsShown, &r.s(), [&](const ReadingsEvent &e) { shown << e; });
+        Patrol &patrol = r.w->site().patrol();
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        r.w->sitePage().cmdStartPatrol->click();
+        QVERIFY(patrol.isRunning());
+        QVERIFY(!r.w->sitePage().cmdStartPatrol->isEnabled());
+        r.f().List1->setCurrentRow(0);
+        r.f().txtChannel->setText(QStringLiteral("2"));
+        r.f().cmdDoonce->click(); // the operator's read of module 1, during the round
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        QMap<QString, QList<int>> channels; // by endpoint
+        for (const ReadingsEvent &e : shown) {
+            channels[e.endpoint] << e.group;
+            QCOMPARE(e.readings.size(), 40);
+        }
+        // module 1: the patrol's two channels and the operator's read of channel 2
+        QList<int> first = channels.value(endpointOf(*m[0]));
+        std::sort(first.begin(), first.end());
+        QCOMPARE(first, (QList<int>{1, 2, 2}));
+        QCOMPARE(channels.value(endpointOf(*m[1])), QList<int>());
+        QCOMPARE(r.cell(0, SiteModel::ChannelsRead), QStringLiteral("2"));
+        QCOMPARE(r.cell(0, SiteModel::State), QStringLiteral("在线"));
+        QCOMPARE(r.cell(1, SiteModel::State), QStringLiteral("无应答"));
+        QTRY_COMPARE(line.size() % 2, 0);
+        for (int i = 0; i < line.size(); ++i)
+            QCOMPARE(line[i], QString::fromLatin1(i % 2 ? "r" : "f"));
+        QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 01 03 50")));
+        // the module that hung up dials back in and goes on in its row
+        m[2]->config().closeAfterFrames = -1;
+        QTRY_COMPARE(r.cell(2, SiteModel::State), QStringLiteral("在线"));
+        QTRY_COMPARE(r.model().rowCount(), 3);
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QVERIFY(patrol.isRunning());
+
+        // kept across a restart, both ways
+        r.w.reset();
+        MainWindowOptions o{r.dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &r.dialogs};
+        r.w = std::make_unique<MainWindow>(o);
+        QVERIFY(r.w->site().patrol().isRunning());
+        QCOMPARE(r.w->site().patrol().intervalSeconds(), kDefaultPatrolSeconds);
+        r.w->sitePage().cmdStopPatrol->click();
+        r.w.reset();
+        r.w = std::make_unique<MainWindow>(o);
+        QVERIFY(!r.w->site().patrol().isRunning());
+    }
+
+    void patrolInterval_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("problem");
+        QTest::newRow("absent") << QByteArray() << kDefaultPatrolSeconds << false;
+        QTest::newRow("given") << QByteArray("\"patrolSeconds\",30\r\n") << 30 << false;
+        QTest::newRow("the shortest") << QByteArray("\"patrolSeconds\",10\r\n") << 10 << false;
+        QTest::newRow("too short") << QByteArray("\"patrolSeconds\",9\r\n") << kDefaultPatrolSeconds << true;
+        QTest::newRow("not a number") << QByteArray("\"patrolSeconds\",abc\r\n") << kDefaultPatrolSeconds << true;
+    }
+    void patrolInterval()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(int, seconds);
+        QFETCH(bool, problem);
+        QTemporaryDir dir;
+        if (!setup.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("setup.set")));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(setup) == setup.size());
+        }
+        ScriptedDialogs dialogs;
+        MainWindow w({dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        QCOMPARE(w.site().patrol().intervalSeconds(), seconds);
+        QCOMPARE(w.startupProblems().join(u'\n').contains(QStringLiteral("patrolSeconds")), problem);
     }
 
     // Which row a learnt address continues.
