@@ -90,6 +90,7 @@ Result run(int modules, int rounds, int delayMs)
         std::fprintf(stderr, "only %d of %d modules learnt\n", learned(w), modules);
         return result;
     }
+    const long rssConnected = rssKb();
     // The loop's longest gap while the rounds run: a timer asks to run every 2 ms.
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -124,6 +125,8 @@ Result run(int modules, int rounds, int delayMs)
     result.roundS = total / rounds;
     result.stallMs = longest;
     result.rssPerModuleKb = (rssKb() - rssBefore) / std::max(1, modules);
+    std::printf("modules=%d rss_kb_connected=%ld rss_kb_after_rounds=%ld\n", modules, rssConnected - rssBefore,
+                rssKb() - rssBefore);
     sim.terminate();
     sim.waitForFinished(3000);
     return result;
