@@ -44,6 +44,7 @@ public:
 bool openDefaultMainWindow(const QString &settingsDir, const QString &currentUser)
 {
     MainWindowOptions options;
+    options.learnAddresses = true;
     options.settingsDir = settingsDir;
     options.currentUser = currentUser;
     auto *window = new MainWindow(options);

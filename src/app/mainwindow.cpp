@@ -19,6 +19,10 @@
 #include "session/session.h"
 #include "session/setupsettings.h"
 #include "session/twips.h"
+#include "site/addresslearner.h"
+#include "site/patrol.h"
+#include "site/sitecontroller.h"
+#include "site/sitepage.h"
 #include "traffic/trafficcontroller.h"
 #include "traffic/trafficpage.h"
 
@@ -274,6 +278,8 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
     buildAlarms(options);
     connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
+    m_site = new SiteController(*m_session, *m_sitePage, this);
+    m_site->learner().setEnabled(options.learnAddresses);
     startUp(options);
 }
 
@@ -388,6 +394,8 @@ void MainWindow::buildForm()
     m_trafficPage = new TrafficPage;
     park(m_trafficPage, QStringLiteral("通信记录"));
     park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
+    m_sitePage = new SitePage;
+    park(m_sitePage, QStringLiteral("站点总览"));
     f.SSTab2->setCurrentIndex(0);
 
     f.Timer2 = new QTimer(this);
@@ -451,6 +459,12 @@ TrafficController &MainWindow::traffic()
 {
     unpark(m_trafficPage);
     return *m_traffic;
+}
+
+SitePage &MainWindow::sitePage()
+{
+    unpark(m_sitePage);
+    return *m_sitePage;
 }
 
 HistoryForm &MainWindow::historyForm()
@@ -556,6 +570,10 @@ void MainWindow::startUp(const MainWindowOptions &options)
     m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
     m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), history.suspectJump, m_history,
                     &m_startupProblems);
+    m_site->loadNames(&m_startupProblems);
+    m_site->patrol().setIntervalSeconds(setup.whole(QStringLiteral("patrolSeconds"), kDefaultPatrolSeconds,
+                                                    kShortestPatrolSeconds, 1000000, &m_startupProblems));
+    m_site->patrol().restore();
 
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));

@@ -25,6 +25,8 @@ class HistoryController;
 class OperatorDialogs;
 class SerialsController;
 class Session;
+class SiteController;
+class SitePage;
 class TrafficController;
 class TrafficPage;
 
@@ -36,6 +38,9 @@ struct MainWindowOptions {
     OperatorDialogs *dialogs = nullptr;
     // The user who logged in (the operator a commissioning report names).
     QString currentUser = {};
+    // The site overview learns the device address of every module that dials in, by an exchange
+    // of its own beside the operator's commands. Off, only the command pages talk to the modules.
+    bool learnAddresses = false;
 };
 
 class MainWindow : public QMainWindow {
@@ -57,6 +62,8 @@ public:
     CommissioningForm &commissioningForm();
     TrafficController &traffic(); // its page is in its tab from here on
     AlarmController &alarms() { return *m_alarms; }
+    SiteController &site() { return *m_site; }
+    SitePage &sitePage(); // its page is in its tab from here on
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
 
@@ -98,6 +105,8 @@ private:
     TrafficPage *m_trafficPage = nullptr;
     TrafficController *m_traffic = nullptr;
     AlarmController *m_alarms = nullptr;
+    SitePage *m_sitePage = nullptr;
+    SiteController *m_site = nullptr;
     UserTable m_userTable;
     QStringList m_startupProblems;
     bool m_closed = false;

@@ -21,6 +21,7 @@ struct CommandRecord {
     QString endpoint;
     qint64 sentMs = 0; // wall clock, milliseconds since the epoch
     int waitMs = 0;    // how long a reply is waited for
+    bool quiet = false; // the tool's own exchange (Session::sendQuiet), not an operator's command
 };
 
 // Bytes that came from a module, cut into whole replies and the rest.

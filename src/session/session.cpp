@@ -132,8 +132,11 @@ void Session::onDataArrived(int slot, const QByteArray &bytes)
     // Only the module the last command went to may answer it; what others send is shown, within
     // bounds, and goes to no handler.
     const bool expected = connection != 0 && connection == m_expected;
+    // Replies to the tool's own exchanges are framed like any, and shown in no box.
+    const bool quiet = std::any_of(l.inWait.begin(), l.inWait.end(), [](const CommandRecord &c) { return c.quiet; }) ||
+                       (l.inWait.empty() && l.late && l.late->quiet);
     QByteArray take = bytes;
-    if (!expected) {
+    if (!expected && !quiet) {
         if (now - l.capWindowStart >= 1000) {
             l.capWindowStart = now;
             l.capWindowBytes = 0;
@@ -212,15 +215,115 @@ void Session::handlePiece(Link &l, quint64 connection, ReplyFramer::Piece piece,
     if (ev.command && ev.verdict != ReplyEvent::Verdict::OtherModule)
         ev.latencyMs = now - ev.command->sentMs;
 
-    if (expected && ev.kind == ReplyEvent::Kind::Whole) {
+    const bool forQuiet = ev.command && ev.command->quiet && ev.verdict != ReplyEvent::Verdict::OtherModule;
+    if (expected && !forQuiet && ev.kind == ReplyEvent::Kind::Whole) {
         ev.dispatched = true;
         m_currentReply = &ev;
         doWithData(ev.bytes);
         m_currentReply = nullptr;
-    } else if (expected && ev.kind == ReplyEvent::Kind::Incomplete) {
+        scheduleIdle();
+    } else if (expected && !forQuiet && ev.kind == ReplyEvent::Kind::Incomplete) {
         form.txtState->setPlainText(ReplyText(ev.bytes) + QStringLiteral(" [不完整]"));
     }
     emit received(ev);
+    if (forQuiet && ev.kind == ReplyEvent::Kind::Whole && ev.verdict == ReplyEvent::Verdict::Answer)
+        finishQuiet(ev.command->id, &ev);
+}
+
+void Session::finishQuiet(quint64 command, const ReplyEvent *reply)
+{
+    const auto it = m_quiet.find(command);
+    if (it == m_quiet.end())
+        return;
+    const QuietDone done = std::move(it->second);
+    m_quiet.erase(it);
+    if (done)
+        done(reply);
+    // A press that waited for this module's line runs now.
+    if (!m_shuttingDown)
+        runQueuedWhenFree();
+}
+
+bool Session::sendQuiet(int slot, const QByteArray &frame, int waitMs, QuietDone done)
+{
+    // In text mode nothing is framed, so nothing could answer.
+    if (m_shuttingDown || !form.Check1->isChecked() || !m_server->isOpen(slot))
+        return false;
+    if (m_server->send(slot, frame) != frame.size())
+        return false;
+    Link &l = link(slot);
+    CommandRecord c;
+    c.id = m_nextCommandId++;
+    c.name = commandName(frame);
+    c.frame = frame;
+    c.connection = m_server->connectionId(slot);
+    c.endpoint = l.endpoint;
+    c.sentMs = wallClockMs();
+    c.waitMs = waitMs;
+    c.quiet = true;
+    l.framer.expect(frame);
+    l.inWait.push_back(c);
+    l.newestCommand = c.id;
+    l.late.reset();
+    m_quiet.emplace(c.id, std::move(done));
+    QTimer::singleShot(waitMs, this, [this, connection = c.connection, id = c.id] {
+        commandWaitEnded(connection, id);
+    });
+    emit frameSent(c);
+    return true;
+}
+
+bool Session::quietInWait(quint64 connection) const
+{
+    const auto it = m_links.find(connection);
+    return it != m_links.end() && std::any_of(it->second.inWait.begin(), it->second.inWait.end(),
+                                              [](const CommandRecord &c) { return c.quiet; });
+}
+
+bool Session::partsInWait() const
+{
+    for (const auto &[id, l] : m_links)
+        for (const CommandRecord &c : l.inWait)
+            if (!c.quiet)
+                return true;
+    return false;
+}
+
+bool Session::selectedLineBusy() const
+{
+    const int slot = matchSelectedClient();
+    return slot >= 0 && quietInWait(m_server->connectionId(slot));
+}
+
+void Session::whenIdle(std::function<void()> task)
+{
+    if (m_shuttingDown)
+        return;
+    m_idleTasks.push_back(std::move(task));
+    scheduleIdle();
+}
+
+bool Session::idle() const
+{
+    return !m_shuttingDown && !commandRunning() && m_presses.empty() && m_ticks.empty() && !partsInWait();
+}
+
+void Session::scheduleIdle()
+{
+    if (m_idleTasks.empty() || m_idleScheduled || m_shuttingDown)
+        return;
+    m_idleScheduled = true;
+    QTimer::singleShot(0, this, &Session::runIdle);
+}
+
+void Session::runIdle()
+{
+    m_idleScheduled = false;
+    while (idle() && !m_idleTasks.empty()) {
+        const std::function<void()> task = std::move(m_idleTasks.front());
+        m_idleTasks.pop_front();
+        task();
+    }
 }
 
 void Session::commandWaitEnded(quint64 connection, quint64 command)
@@ -255,9 +358,12 @@ void Session::commandWaitEnded(quint64 connection, quint64 command)
             l.inWait.erase(c);
             l.late = timedOut;
             emit commandTimedOut(timedOut);
+            if (timedOut.quiet)
+                finishQuiet(timedOut.id, nullptr);
             break;
         }
     }
+    scheduleIdle();
 }
 
 void Session::onClosed(int slot)
@@ -278,8 +384,12 @@ void Session::onClosed(int slot)
     // The link may be in use further up the stack (a handler that ran events); it goes once
     // control is back in the loop.
     QTimer::singleShot(0, this, [this, connection] { m_links.erase(connection); });
-    for (const CommandRecord &c : waiting)
+    for (const CommandRecord &c : waiting) {
         emit commandTimedOut(c);
+        if (c.quiet)
+            finishQuiet(c.id, nullptr);
+    }
+    scheduleIdle();
 }
 
 void Session::showUnrequested(const QString &endpoint, const QByteArray &bytes, bool text)
@@ -358,7 +468,7 @@ void Session::press(Press p)
 {
     if (m_shuttingDown)
         return;
-    if (!commandRunning()) {
+    if (!commandRunning() && !selectedLineBusy()) {
         runCommand(std::move(p));
         runQueued();
         return;
@@ -390,7 +500,7 @@ void Session::runQueued()
     if (m_runningQueued)
         return;
     m_runningQueued = true;
-    while (!m_shuttingDown && !commandRunning() && !m_presses.empty()) {
+    while (!m_shuttingDown && !commandRunning() && !selectedLineBusy() && !m_presses.empty()) {
         Press p = std::move(m_presses.front());
         m_presses.pop_front();
         runCommand(std::move(p));
@@ -402,14 +512,16 @@ void Session::runQueued()
         m_tickScheduled = true;
         QTimer::singleShot(0, this, [this] {
             m_tickScheduled = false;
-            if (m_shuttingDown || commandRunning() || m_ticks.empty())
-                return; // the command running now runs it when it ends
+            if (m_shuttingDown || commandRunning() || selectedLineBusy() || m_ticks.empty())
+                return; // the command running now, or the exchange in its wait, runs it when it ends
             Press p = std::move(m_ticks.front());
             m_ticks.pop_front();
             runCommand(std::move(p));
             runQueued();
         });
     }
+    if (m_presses.empty() && m_ticks.empty())
+        scheduleIdle();
 }
 
 void Session::runQueuedWhenFree()
@@ -425,6 +537,8 @@ void Session::shutdown()
     m_shuttingDown = true;
     m_presses.clear();
     m_ticks.clear();
+    m_idleTasks.clear();
+    m_quiet.clear();
     for (QEventLoop *loop : std::as_const(m_waits))
         loop->quit();
 }

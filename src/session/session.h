@@ -186,6 +186,20 @@ public:
     // The last command sent, if any.
     const std::optional<CommandRecord> &lastCommand() const { return m_lastCommand; }
 
+    // Exchanges of the tool's own beside the operator's commands (learning a module's address,
+    // reading a site in turn). Their frames are logged like any other, but no box of the command
+    // pages shows them and no handler of pendingCommand sees their replies: done gets the whole
+    // reply that answered the frame, or nullptr when its wait ended first or the module went away.
+    // A press whose selected module has such an exchange in its wait runs once it is over.
+    using QuietDone = std::function<void(const ReplyEvent *reply)>;
+    bool sendQuiet(int slot, const QByteArray &frame, int waitMs, QuietDone done);
+    // The connection has an exchange of the tool's own in its wait.
+    bool quietInWait(quint64 connection) const;
+    // Runs task once no command runs or waits to run and no command of the command pages awaits
+    // its reply; tasks run in the order given.
+    void whenIdle(std::function<void()> task);
+    bool idle() const;
+
 signals:
     void replyHandled(qint16 code);
     void frameSent(const CommandRecord &command);
@@ -216,6 +230,12 @@ private:
     void showUnrequested(const QString &endpoint, const QByteArray &bytes, bool text);
     void renderUnrequested();
 
+    bool partsInWait() const;
+    bool selectedLineBusy() const;
+    void scheduleIdle();
+    void runIdle();
+    void finishQuiet(quint64 command, const ReplyEvent *reply);
+
     void runCommand(Press p);
     // Runs what waits, presses first, while nothing else runs.
     void runQueued();
@@ -240,6 +260,9 @@ private:
     QElapsedTimer m_sinceSend;
     quint64 m_nextCommandId = 1;
     const ReplyEvent *m_currentReply = nullptr;
+    std::unordered_map<quint64, QuietDone> m_quiet; // by command id, while in its wait
+    std::deque<std::function<void()>> m_idleTasks;
+    bool m_idleScheduled = false;
 
     // Display of unasked-for input, at most every kUnrequestedDisplayMs.
     QTimer m_displayTimer;

@@ -360,14 +360,15 @@ private slots:
         MainWindow w({dir.path(), kAddresses, &dialogs});
         const MainForm &f = w.form();
         QCOMPARE(w.windowTitle(), QStringLiteral("KX90N网络型多通道温度采集模块"));
-        QCOMPARE(f.SSTab2->count(), 7);
+        QCOMPARE(f.SSTab2->count(), 8);
         QCOMPARE(f.SSTab2->tabText(0), QStringLiteral("数据查询"));
         QCOMPARE(f.SSTab2->tabText(1), QStringLiteral("传感器设置"));
         QCOMPARE(f.SSTab2->tabText(2), QStringLiteral("仪器设置"));
         QCOMPARE(f.SSTab2->tabText(3), QStringLiteral("历史数据"));
         QCOMPARE(f.SSTab2->tabText(4), QStringLiteral("通信记录"));
         QCOMPARE(f.SSTab2->tabText(5), QStringLiteral("调试验收"));
-        QCOMPARE(f.SSTab2->tabText(6), QStringLiteral("报警"));
+        QCOMPARE(f.SSTab2->tabText(6), QStringLiteral("站点总览"));
+        QCOMPARE(f.SSTab2->tabText(7), QStringLiteral("报警"));
         QCOMPARE(f.SSTab2->currentIndex(), 0);
         QVERIFY(f.Check1->isChecked());
         QVERIFY(f.CmdListen->isEnabled());
@@ -408,6 +409,7 @@ private slots:
         QTest::newRow("历史数据") << 3 << "pageHistory";
         QTest::newRow("通信记录") << 4 << "pageTraffic";
         QTest::newRow("调试验收") << 5 << "pageCommissioning";
+        QTest::newRow("站点总览") << 6 << "SitePage";
     }
 
     void laterPagesComeWithTheirTab()

@@ -219,11 +219,12 @@ private slots:
         stranger.stop();
 
         // An orderly stop leaves every module and the bridge offline.
+        // (The broker has taken them when the bridge stops; the subscriber gets them a moment later.)
         QVERIFY(stopped(bridge));
         for (int i = 0; i < kModules; ++i)
-            QCOMPARE(sub.last(QStringLiteral("site/kx/%1/status").arg(members[size_t(i)].topic).toUtf8()),
-                     QByteArray("offline"));
-        QCOMPARE(sub.last("site/kx/bridge/status"), QByteArray("offline"));
+            QTRY_COMPARE(sub.last(QStringLiteral("site/kx/%1/status").arg(members[size_t(i)].topic).toUtf8()),
+                         QByteArray("offline"));
+        QTRY_COMPARE(sub.last("site/kx/bridge/status"), QByteArray("offline"));
         QCOMPARE(bridge.stats().dropped, quint64(0));
     }
 

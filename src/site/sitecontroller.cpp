@@ -1,0 +1,134 @@
+#include "site/sitecontroller.h"
+
+#include "site/addresslearner.h"
+#include "site/patrol.h"
+#include "site/sitepage.h"
+#include "session/session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHostAddress>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kx {
+
+namespace {
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+quint32 ipv4Of(const QString &endpoint)
+{
+    return QHostAddress(endpoint.section(u':', 0, 0)).toIPv4Address();
+}
+} // namespace
+
+SiteController::SiteController(Session &session, SitePage &page, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_page(page)
+    , m_model(new SiteModel(this))
+    , m_learner(new AddressLearner(session, this))
+    , m_patrol(new Patrol(session, *m_model, this))
+{
+    connect(page.cmdStartPatrol, &QPushButton::clicked, m_patrol, &Patrol::start);
+    connect(page.cmdStopPatrol, &QPushButton::clicked, m_patrol, &Patrol::stop);
+    connect(m_patrol, &Patrol::runningChanged, this, [this](bool running) {
+        m_page.cmdStartPatrol->setEnabled(!running);
+        m_page.cmdStopPatrol->setEnabled(running);
+    });
+    page.tblSite->setModel(m_model);
+    ModuleServer &server = session.server();
+    connect(&server, &ModuleServer::connected, this, [this](int slot, const QString &endpoint) {
+        m_model->addConnection(m_session.server().connectionId(slot), endpoint, ipv4Of(endpoint), nowMs());
+    });
+    connect(&server, &ModuleServer::closed, this, [this](int slot, const QString &) {
+        m_model->closed(m_session.server().connectionId(slot), nowMs());
+    });
+    connect(&server, &ModuleServer::allClientsClosed, this, [this] {
+        const qint64 now = nowMs();
+        for (const SiteRow &r : std::vector<SiteRow>(m_model->rows()))
+            if (r.connection != 0)
+                m_model->closed(r.connection, now);
+    });
+    connect(m_learner, &AddressLearner::learned, this,
+            [this](quint64 connection, int address) { m_model->setAddress(connection, address); });
+    connect(m_learner, &AddressLearner::notLearned, this,
+            [this](quint64 connection) { m_model->setState(connection, SiteRow::State::NoAnswer, nowMs()); });
+    connect(&session, &Session::received, this, [this](const ReplyEvent &e) {
+        if (e.kind == ReplyEvent::Kind::BadCrc)
+            m_model->countCrcFailure(e.connection);
+        else if (e.kind == ReplyEvent::Kind::Whole && (e.verdict == ReplyEvent::Verdict::Answer ||
+                                                       e.verdict == ReplyEvent::Verdict::Late))
+            m_model->setState(e.connection, SiteRow::State::Online, e.timeMs);
+    });
+    connect(&session, &Session::commandTimedOut, this, [this](const CommandRecord &c) {
+        m_model->countTimeout(c.connection);
+        m_model->setState(c.connection, SiteRow::State::NoAnswer, nowMs());
+    });
+    connect(&session, &Session::readingsShown, this, [this](const ReadingsEvent &e) {
+        const int slot = m_session.server().findByEndpoint(e.endpoint);
+        if (slot >= 0 && m_session.server().isOpen(slot))
+            m_model->readings(m_session.server().connectionId(slot), e.group, e.readings, e.timeMs);
+    });
+    connect(page.tblSite, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { selectInClientList(index.row()); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, &SiteController::updateSummary);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &SiteController::updateSummary);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SiteController::updateSummary);
+    updateSummary();
+}
+
+void SiteController::loadNames(QStringList *problems)
+{
+    const QString path = QDir(m_session.settingsDir).filePath(kNamesFile);
+    QList<FileProblem> lines;
+    QString error;
+    const std::optional<SiteNames> names = SiteNames::load(path, &lines, &error);
+    if (!names) {
+        if (problems)
+            problems->append(error);
+        return;
+    }
+    if (problems && !lines.isEmpty())
+        problems->append(fileProblemsText(kNamesFile, lines));
+    m_model->setNames(*names);
+}
+
+bool SiteController::selectInClientList(int row)
+{
+    if (row < 0 || row >= int(m_model->rows().size()))
+        return false;
+    const SiteRow &r = m_model->rows()[size_t(row)];
+    const int slot = m_session.server().slotOfConnection(r.connection);
+    if (r.connection == 0 || slot < 0)
+        return false;
+    QListWidget *list = m_session.form.List1;
+    const QList<QListWidgetItem *> found = list->findItems(m_session.server().endpoint(slot), Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    list->setCurrentItem(found.constFirst());
+    found.constFirst()->setSelected(true);
+    return true;
+}
+
+void SiteController::updateSummary()
+{
+    int online = 0, noAnswer = 0, gone = 0;
+    for (const SiteRow &r : m_model->rows()) {
+        online += r.state == SiteRow::State::Online;
+        noAnswer += r.state == SiteRow::State::NoAnswer;
+        gone += r.state == SiteRow::State::Gone;
+    }
+    m_page.lblSiteSummary->setText(QStringLiteral("模块 %1，在线 %2，无应答 %3，已断开 %4")
+                                       .arg(m_model->rows().size())
+                                       .arg(online)
+                                       .arg(noAnswer)
+                                       .arg(gone));
+}
+
+} // namespace kx

@@ -1,0 +1,309 @@
+#include "site/sitemodel.h"
+
+#include "protocol/networks.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+QString timeText(qint64 ms)
+{
+    return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QString degrees(double celsius)
+{
+    return QString::number(celsius, 'f', 2);
+}
+
+} // namespace
+
+std::optional<ModuleId> SiteRow::id() const
+{
+    if (!address)
+        return std::nullopt;
+    return ModuleId{ipv4, *address};
+}
+
+SiteRow::Summary SiteRow::summary() const
+{
+    Summary s;
+    double sum = 0;
+    for (auto it = channels.begin(); it != channels.end(); ++it) {
+        for (const Reading &r : it.value()) {
+            if (r.state != Reading::State::Temperature)
+                continue;
+            const double c = r.celsius();
+            if (s.count == 0 || c < s.lowest)
+                s.lowest = c;
+            if (s.count == 0 || c > s.highest) {
+                s.highest = c;
+                s.hotChannel = it.key();
+                s.hotPosition = r.position;
+            }
+            sum += c;
+            ++s.count;
+        }
+    }
+    if (s.count > 0)
+        s.mean = sum / s.count;
+    return s;
+}
+
+QString siteStateText(SiteRow::State state)
+{
+    switch (state) {
+    case SiteRow::State::Online:
+        return QStringLiteral("在线");
+    case SiteRow::State::NoAnswer:
+        return QStringLiteral("无应答");
+    case SiteRow::State::Gone:
+        return QStringLiteral("已断开");
+    }
+    return {};
+}
+
+SiteModel::SiteModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int SiteModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int SiteModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant SiteModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList headers = {
+        QStringLiteral("名称"),     QStringLiteral("设备地址"), QStringLiteral("IP"),
+        QStringLiteral("状态"),     QStringLiteral("状态开始"), QStringLiteral("最近读取"),
+        QStringLiteral("已读通道"), QStringLiteral("最低温度"), QStringLiteral("最高温度"),
+        QStringLiteral("平均温度"), QStringLiteral("最热位置"), QStringLiteral("报警"),
+        QStringLiteral("超时"),     QStringLiteral("校验错误"),
+    };
+    return section >= 0 && section < headers.size() ? QVariant(headers[section]) : QVariant();
+}
+
+QString SiteModel::cellText(int row, Column column) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    const SiteRow &r = m_rows[size_t(row)];
+    const std::optional<ModuleId> id = r.id();
+    switch (column) {
+    case Name:
+        return id ? m_names.moduleLabel(*id) : m_names.moduleName(ModuleId{r.ipv4, 0});
+    case Address:
+        return r.address ? QString::number(*r.address) : QString();
+    case Ip:
+        return ipv4Text(r.ipv4);
+    case State:
+        return siteStateText(r.state);
+    case Since:
+        return timeText(r.sinceMs);
+    case LastRead:
+        return timeText(r.lastReadMs);
+    case ChannelsRead:
+        return r.channels.isEmpty() ? QString() : QString::number(r.channels.size());
+    case Lowest:
+    case Highest:
+    case Mean:
+    case Hottest: {
+        const SiteRow::Summary s = r.summary();
+        if (s.count == 0)
+            return {};
+        if (column == Lowest)
+            return degrees(s.lowest);
+        if (column == Highest)
+            return degrees(s.highest);
+        if (column == Mean)
+            return degrees(s.mean);
+        const ModuleId m = id.value_or(ModuleId{r.ipv4, 0});
+        return QStringLiteral("通道%1 位置%2")
+            .arg(m_names.channelLabel(m, s.hotChannel), m_names.positionLabel(m, s.hotChannel, s.hotPosition));
+    }
+    case Alarms:
+        return r.alarms ? QString::number(*r.alarms) : QString();
+    case Timeouts:
+        return QString::number(r.timeouts);
+    case CrcFailures:
+        return QString::number(r.crcFailures);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant SiteModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), Column(index.column()));
+    if (role == Qt::ForegroundRole && index.column() == State) {
+        switch (m_rows[size_t(index.row())].state) {
+        case SiteRow::State::Online:
+            return QColor(0, 128, 0);
+        case SiteRow::State::NoAnswer:
+            return QColor(200, 120, 0);
+        case SiteRow::State::Gone:
+            return QColor(200, 0, 0);
+        }
+    }
+    if (role == Qt::TextAlignmentRole && index.column() != Name && index.column() != Hottest)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+void SiteModel::setNames(const SiteNames &names)
+{
+    beginResetModel();
+    m_names = names;
+    endResetModel();
+}
+
+int SiteModel::rowOfConnection(quint64 connection) const
+{
+    if (connection == 0)
+        return -1;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].connection == connection)
+            return int(i);
+    return -1;
+}
+
+void SiteModel::changed(int row)
+{
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+int SiteModel::addConnection(quint64 connection, const QString &endpoint, quint32 ipv4, qint64 nowMs)
+{
+    // A connection from that IP that went away before it said who it was and read nothing is
+    // taken to be this one's earlier try: a module that hangs up again and again keeps one row.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const SiteRow &r = m_rows[size_t(i)];
+        if (r.connection == 0 && r.ipv4 == ipv4 && !r.address && r.channels.isEmpty()) {
+            beginRemoveRows({}, i, i);
+            m_rows.erase(m_rows.begin() + i);
+            endRemoveRows();
+        }
+    }
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    SiteRow r;
+    r.ipv4 = ipv4;
+    r.endpoint = endpoint;
+    r.connection = connection;
+    r.sinceMs = nowMs;
+    m_rows.push_back(std::move(r));
+    endInsertRows();
+    return row;
+}
+
+void SiteModel::setAddress(quint64 connection, int address)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0)
+        return;
+    SiteRow &fresh = m_rows[size_t(row)];
+    if (fresh.address == address)
+        return;
+    const auto before = std::find_if(m_rows.begin(), m_rows.end(), [&](const SiteRow &r) {
+        return r.connection == 0 && r.ipv4 == fresh.ipv4 && r.address == address;
+    });
+    if (before == m_rows.end() || fresh.address) {
+        fresh.address = address;
+        changed(row);
+        return;
+    }
+    // The module came back: its old row goes on with this connection.
+    before->connection = connection;
+    before->endpoint = fresh.endpoint;
+    before->state = fresh.state;
+    before->sinceMs = fresh.sinceMs;
+    before->timeouts += fresh.timeouts;
+    before->crcFailures += fresh.crcFailures;
+    for (auto it = fresh.channels.begin(); it != fresh.channels.end(); ++it)
+        before->channels[it.key()] = it.value();
+    before->lastReadMs = std::max(before->lastReadMs, fresh.lastReadMs);
+    changed(int(before - m_rows.begin()));
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void SiteModel::setState(quint64 connection, SiteRow::State state, qint64 nowMs)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0 || m_rows[size_t(row)].state == state)
+        return;
+    m_rows[size_t(row)].state = state;
+    m_rows[size_t(row)].sinceMs = nowMs;
+    changed(row);
+}
+
+void SiteModel::closed(quint64 connection, qint64 nowMs)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0)
+        return;
+    SiteRow &r = m_rows[size_t(row)];
+    r.state = SiteRow::State::Gone;
+    r.sinceMs = nowMs;
+    r.connection = 0;
+    changed(row);
+}
+
+void SiteModel::readings(quint64 connection, int channel, const QList<Reading> &readings, qint64 timeMs)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0 || channel < 1)
+        return;
+    SiteRow &r = m_rows[size_t(row)];
+    r.channels[channel] = readings;
+    r.lastReadMs = timeMs;
+    changed(row);
+}
+
+void SiteModel::countTimeout(quint64 connection)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0)
+        return;
+    ++m_rows[size_t(row)].timeouts;
+    changed(row);
+}
+
+void SiteModel::countCrcFailure(quint64 connection)
+{
+    const int row = rowOfConnection(connection);
+    if (row < 0)
+        return;
+    ++m_rows[size_t(row)].crcFailures;
+    changed(row);
+}
+
+void SiteModel::setAlarmCount(const ModuleId &module, int count)
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].id() == module) {
+            m_rows[i].alarms = count;
+            changed(int(i));
+        }
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,346 @@
+// The site overview against simulated modules, through the real server, session and commands:
+// address learning beside the operator's commands, and the rows across a hang-up and a return.
+
+#include "app/mainwindow.h"
+#include "protocol/addressframes.h"
+#include "session/dialogs.h"
+#include "session/session.h"
+#include "sim/modulesimulator.h"
+#include "site/addresslearner.h"
+#include "site/patrol.h"
+#include "site/sitecontroller.h"
+#include "site/sitepage.h"
+
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace kx;
+
+namespace {
+
+struct Rig {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> w;
+    std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
+    explicit Rig(int defaultAddress = 1, const QByteArray &names = {})
+    {
+        write(QStringLiteral("ModSet.set"), QStringLiteral("%1,2,40,1\r\n").arg(defaultAddress).toLatin1());
+        if (!names.isEmpty())
+            write(QStringLiteral("names.ini"), names);
+        MainWindowOptions o{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs};
+        o.learnAddresses = true;
+        w = std::make_unique<MainWindow>(o);
+        [&] { QVERIFY(s().server().listen(QStringLiteral("127.0.0.1"), 0)); }();
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        [&] { QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()); }();
+    }
+    sim::ModuleSimulator &add(sim::SimConfig cfg)
+    {
+        cfg.channels = 2;
+        cfg.sensorsPerChannel = 40;
+        cfg.retryIntervalMs = 20;
+        modules.push_back(std::make_unique<sim::ModuleSimulator>(cfg));
+        return *modules.back();
+    }
+    void dial(sim::ModuleSimulator &m)
+    {
+        const int before = f().List1->count();
+        m.connectTo(QStringLiteral("127.0.0.1"), s().server().serverPort());
+        [&] { QTRY_COMPARE(f().List1->count(), before + 1); }();
+    }
+    MainForm &f() { return w->form(); }
+    Session &s() { return w->session(); }
+    SiteModel &model() { return w->site().model(); }
+    QString cell(int row, SiteModel::Column c) { return model().cellText(row, c); }
+};
+
+QString endpointOf(const sim::ModuleSimulator &m)
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m.localPort());
+}
+
+} // namespace
+
+class tst_Site : public QObject {
+    Q_OBJECT
+private slots:
+    // The learning frame goes out as the module dials in; an operator's read pressed while it
+    // waits goes out after its reply, and neither the boxes nor any handler see the learning.
+    void learningStaysOutOfTheOperatorsWay()
+    {
+        Rig r(7);
+        sim::SimConfig cfg;
+        cfg.address = 7;
+        cfg.replyDelayMs = 200;
+        sim::ModuleSimulator &m = r.add(cfg);
+        QStringList order; // what the module saw, in order
+        connect(&m, &sim::ModuleSimulator::frameReceived, &m,
+                [&](const QByteArray &f) { order << QStringLiteral("frame ") + f.toHex(); });
+        connect(&m, &sim::ModuleSimulator::replied, &m,
+                [&](const QByteArray &f) { order << QStringLiteral("reply %1").arg(quint8(f[1])); });
+        int handled = 0;
+        r.s().registerHandler(99, [&](const QByteArray &) { return ++handled, true; });
+        r.s().pendingCommand = 99;
+        const QString currentAdd = r.f().txtCurrentAdd->text();
+        r.dial(m);
+        QTRY_COMPARE(order.size(), 1);
+        QCOMPARE(order.first(), QStringLiteral("frame ") + readAddressFrame().toHex());
+        r.f().cmdDoonce->click(); // in the learning's wait
+        QTRY_COMPARE(order.size(), 4);
+        QCOMPARE(order[1], QStringLiteral("reply 37")); // 0x25 answered before the read went out
+        QVERIFY(order[2].startsWith(QStringLiteral("frame 0703")));
+        QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 07 03 ")));
+        QCOMPARE(r.cell(0, SiteModel::Address), QStringLiteral("7"));
+        QCOMPARE(handled, 0);
+        QVERIFY(!r.f().txtCommand->text().contains(QStringLiteral("FA")));
+        QCOMPARE(r.f().txtCurrentAdd->text(), currentAdd); // the read-address handler never ran
+        QCOMPARE(r.dialogs.messages.size(), 0);
+    }
+
+    // A module that never answers is "无应答" without an address after its tries; the others
+    // are learnt meanwhile.
+    void silentModuleIsNoAnswer()
+    {
+        Rig r;
+        sim::SimConfig silent;
+        silent.address = 4;
+        silent.dropEvery = 1;
+        sim::SimConfig fine;
+        fine.address = 5;
+        r.dial(r.add(silent));
+        r.dial(r.add(fine));
+        QSignalSpy gaveUp(&r.w->site().learner(), &AddressLearner::notLearned);
+        QTRY_COMPARE(r.cell(1, SiteModel::Address), QStringLiteral("5"));
+        QCOMPARE(r.cell(1, SiteModel::State), QStringLiteral("在线"));
+        QTRY_COMPARE_WITH_TIMEOUT(gaveUp.size(), 1, AddressLearner::kTries * AddressLearner::kWaitMs + 2000);
+        QCOMPARE(r.modules[0]->config().dropEvery, 1);
+        QCOMPARE(r.cell(0, SiteModel::State), QStringLiteral("无应答"));
+        QCOMPARE(r.cell(0, SiteModel::Address), QString());
+        QCOMPARE(r.cell(0, SiteModel::Timeouts), QString::number(AddressLearner::kTries));
+        QCOMPARE(r.dialogs.messages.size(), 0);
+    }
+
+    // A module that hangs up keeps its row; when it dials back in from the same IP with the same
+    // address the row goes on, with its readings, and a double click selects its new entry.
+    void rowAcrossHangUpAndReturn()
+    {
+        Rig r(3, "[module 127.0.0.1-3]\nname=3号仓\nchannel 1=东1缆\nposition 40=第5层\n");
+        QCOMPARE(r.w->startupProblems(), QStringList());
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        sim::ModuleSimulator &m = r.add(cfg);
+        r.dial(m);
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        QCOMPARE(r.cell(0, SiteModel::Name), QStringLiteral("3号仓"));
+        QCOMPARE(r.cell(0, SiteModel::Ip), QStringLiteral("127.0.0.1"));
+        QCOMPARE(r.cell(0, SiteModel::State), QStringLiteral("在线"));
+        r.f().txtChannel->setText(QStringLiteral("1"));
+        r.f().cmdDoonce->click();
+        QTRY_COMPARE(r.cell(0, SiteModel::ChannelsRead), QStringLiteral("1"));
+        // channel 1 reads 25 + 2 + p/100 at position p
+        QCOMPARE(r.cell(0, SiteModel::Lowest), QStringLiteral("27.01"));
+        QCOMPARE(r.cell(0, SiteModel::Highest), QStringLiteral("27.40"));
+        QVERIFY(qAbs(r.cell(0, SiteModel::Mean).toDouble() - 27.205) < 0.006);
+        QCOMPARE(r.cell(0, SiteModel::Hottest), QStringLiteral("通道1 东1缆 位置40 第5层"));
+        const QString lastRead = r.cell(0, SiteModel::LastRead);
+        QVERIFY(!lastRead.isEmpty());
+
+        m.stop();
+        QTRY_COMPARE(r.cell(0, SiteModel::State), QStringLiteral("已断开"));
+        QVERIFY(!r.cell(0, SiteModel::Since).isEmpty());
+        QCOMPARE(r.model().rowCount(), 1);
+        QVERIFY(!r.w->site().selectInClientList(0)); // nothing to select while it is away
+
+        r.dial(m);
+        QTRY_COMPARE(r.model().rowCount(), 1); // the new connection's row merged into the old
+        QTRY_COMPARE(r.cell(0, SiteModel::State), QStringLiteral("在线"));
+        QCOMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        QCOMPARE(r.cell(0, SiteModel::ChannelsRead), QStringLiteral("1"));
+        QCOMPARE(r.cell(0, SiteModel::LastRead), lastRead);
+        QCOMPARE(r.model().rows()[0].endpoint, endpointOf(m));
+
+        r.f().List1->clearSelection();
+        r.w->show();
+        r.f().SSTab2->setCurrentWidget(&r.w->sitePage());
+        QTableView *view = r.w->sitePage().tblSite;
+        QTRY_VERIFY(view->isVisible());
+        const QRect cell = view->visualRect(r.model().index(0, SiteModel::Name));
+        // As a mouse does it: a press and release, then the second press as a double click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(!r.f().List1->currentItem() || !r.f().List1->currentItem()->isSelected());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(r.f().List1->currentItem());
+        QVERIFY(r.f().List1->currentItem()->isSelected());
+        QCOMPARE(r.f().List1->currentItem()->text(), endpointOf(m));
+        QCOMPARE(r.dialogs.messages.size(), 0);
+    }
+
+    // A module that hangs up on the learning frame, and does so at every redial, is 已断开 without
+    // a message box and keeps one row, not one per connection.
+    void hangUpWhileLearning()
+    {
+        Rig r;
+        sim::SimConfig cfg;
+        cfg.address = 9;
+        cfg.dropEvery = 1;        // the learning frame gets no reply:
+        cfg.closeAfterFrames = 1; // the module hangs up on it, then dials again
+        sim::ModuleSimulator &m = r.add(cfg);
+        int connections = 0;
+        connect(&m, &sim::ModuleSimulator::connected, &m, [&] { ++connections; });
+        m.connectTo(QStringLiteral("127.0.0.1"), r.s().server().serverPort());
+        QTRY_VERIFY(connections >= 4);
+        m.stop();
+        QTRY_COMPARE(r.cell(r.model().rowCount() - 1, SiteModel::State), QStringLiteral("已断开"));
+        QCOMPARE(r.model().rowCount(), 1);
+        QCOMPARE(r.cell(0, SiteModel::Address), QString());
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QCOMPARE(r.s().pressesQueued(), 0);
+    }
+
+    // A patrol over three modules, one silent and one that hangs up in the round: the others
+    // are read on, nothing asks the operator, and a read pressed meanwhile goes out in a gap of
+    // its module's line. The patrol runs again after a restart.
+    void patrolReadsOnPastFailures()
+    {
+        Rig r;
+        sim::SimConfig cfg;
+        cfg.replyDelayMs = 60;
+        std::vector<sim::ModuleSimulator *> m;
+        for (int a = 1; a <= 3; ++a) {
+            cfg.address = uint8_t(a);
+            m.push_back(&r.add(cfg));
+            r.dial(*m.back());
+        }
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(r.cell(row, SiteModel::Address), QString::number(row + 1));
+        QStringList line; // what module 1 saw: never two frames without a reply between
+        connect(m[0], &sim::ModuleSimulator::frameReceived, m[0], [&](const QByteArray &) { line << "f"; });
+        connect(m[0], &sim::ModuleSimulator::replied, m[0], [&](const QByteArray &) { line << "r"; });
+        m[1]->config().dropEvery = 1;       // silent from now on
+        m[2]->config().closeAfterFrames = 2; // hangs up after its first read of the round
+        QList<ReadingsEvent> shown;
+        connect(&r.s(), &Session::readingsShown, &r.s(), [&](const ReadingsEvent &e) { shown << e; });
+        Patrol &patrol = r.w->site().patrol();
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        r.w->sitePage().cmdStartPatrol->click();
+        QVERIFY(patrol.isRunning());
+        QVERIFY(!r.w->sitePage().cmdStartPatrol->isEnabled());
+        r.f().List1->setCurrentRow(0);
+        r.f().txtChannel->setText(QStringLiteral("2"));
+        r.f().cmdDoonce->click(); // the operator's read of module 1, during the round
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        QMap<QString, QList<int>> channels; // by endpoint
+        for (const ReadingsEvent &e : shown) {
+            channels[e.endpoint] << e.group;
+            QCOMPARE(e.readings.size(), 40);
+        }
+        // module 1: the patrol's two channels and the operator's read of channel 2
+        QList<int> first = channels.value(endpointOf(*m[0]));
+        std::sort(first.begin(), first.end());
+        QCOMPARE(first, (QList<int>{1, 2, 2}));
+        QCOMPARE(channels.value(endpointOf(*m[1])), QList<int>());
+        QCOMPARE(r.cell(0, SiteModel::ChannelsRead), QStringLiteral("2"));
+        QCOMPARE(r.cell(0, SiteModel::State), QStringLiteral("在线"));
+        QCOMPARE(r.cell(1, SiteModel::State), QStringLiteral("无应答"));
+        QTRY_COMPARE(line.size() % 2, 0);
+        for (int i = 0; i < line.size(); ++i)
+            QCOMPARE(line[i], QString::fromLatin1(i % 2 ? "r" : "f"));
+        QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 01 03 50")));
+        // the module that hung up dials back in and goes on in its row
+        m[2]->config().closeAfterFrames = -1;
+        QTRY_COMPARE(r.cell(2, SiteModel::State), QStringLiteral("在线"));
+        QTRY_COMPARE(r.model().rowCount(), 3);
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QVERIFY(patrol.isRunning());
+
+        // kept across a restart, both ways
+        r.w.reset();
+        MainWindowOptions o{r.dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &r.dialogs};
+        r.w = std::make_unique<MainWindow>(o);
+        QVERIFY(r.w->site().patrol().isRunning());
+        QCOMPARE(r.w->site().patrol().intervalSeconds(), kDefaultPatrolSeconds);
+        r.w->sitePage().cmdStopPatrol->click();
+        r.w.reset();
+        r.w = std::make_unique<MainWindow>(o);
+        QVERIFY(!r.w->site().patrol().isRunning());
+    }
+
+    void patrolInterval_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("problem");
+        QTest::newRow("absent") << QByteArray() << kDefaultPatrolSeconds << false;
+        QTest::newRow("given") << QByteArray("\"patrolSeconds\",30\r\n") << 30 << false;
+        QTest::newRow("the shortest") << QByteArray("\"patrolSeconds\",10\r\n") << 10 << false;
+        QTest::newRow("too short") << QByteArray("\"patrolSeconds\",9\r\n") << kDefaultPatrolSeconds << true;
+        QTest::newRow("not a number") << QByteArray("\"patrolSeconds\",abc\r\n") << kDefaultPatrolSeconds << true;
+    }
+    void patrolInterval()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(int, seconds);
+        QFETCH(bool, problem);
+        QTemporaryDir dir;
+        if (!setup.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("setup.set")));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(setup) == setup.size());
+        }
+        ScriptedDialogs dialogs;
+        MainWindow w({dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
+        QCOMPARE(w.site().patrol().intervalSeconds(), seconds);
+        QCOMPARE(w.startupProblems().join(u'\n').contains(QStringLiteral("patrolSeconds")), problem);
+    }
+
+    // Which row a learnt address continues.
+    void returnMatching_data()
+    {
+        QTest::addColumn<QString>("goneIp");
+        QTest::addColumn<int>("goneAddress");
+        QTest::addColumn<QString>("newIp");
+        QTest::addColumn<int>("newAddress");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("same IP and address: continues") << "10.0.0.1" << 3 << "10.0.0.1" << 3 << 1;
+        QTest::newRow("other address: a row of its own") << "10.0.0.1" << 3 << "10.0.0.1" << 4 << 2;
+        QTest::newRow("other IP: a row of its own") << "10.0.0.1" << 3 << "10.0.0.2" << 3 << 2;
+    }
+    void returnMatching()
+    {
+        QFETCH(QString, goneIp);
+        QFETCH(int, goneAddress);
+        QFETCH(QString, newIp);
+        QFETCH(int, newAddress);
+        QFETCH(int, rows);
+        SiteModel m;
+        m.addConnection(1, goneIp + QStringLiteral(":5000"), QHostAddress(goneIp).toIPv4Address(), 1000);
+        m.setAddress(1, goneAddress);
+        m.readings(1, 2, {Reading{1, Reading::State::Temperature, 2500}}, 1500);
+        m.countTimeout(1);
+        m.closed(1, 2000);
+        m.addConnection(2, newIp + QStringLiteral(":5001"), QHostAddress(newIp).toIPv4Address(), 3000);
+        QCOMPARE(m.rowCount(), 2);
+        m.setAddress(2, newAddress);
+        QCOMPARE(m.rowCount(), rows);
+        QCOMPARE(m.rows()[0].state, rows == 1 ? SiteRow::State::Online : SiteRow::State::Gone);
+        QCOMPARE(m.rows()[0].timeouts, quint64(1));
+        QCOMPARE(m.rows()[0].channels.size(), 1);
+        QCOMPARE(m.rowOfConnection(2), rows - 1);
+        // a connection that is gone is asked nothing more
+        m.closed(2, 4000);
+        QCOMPARE(m.rowOfConnection(2), -1);
+    }
+};
+
+QTEST_MAIN(tst_Site)
+#include "tst_site.moc"
