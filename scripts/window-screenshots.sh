@@ -5,6 +5,9 @@
 # sees it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+kx_install_missing openbox imagemagick
+kx_build default
 out=${1:-docs}
 pages=${PAGES:-"0 1 2 3 4 5"}
 for screen in 1920x1080 1366x768; do
