@@ -109,7 +109,7 @@ for _ in $(seq 200); do
 done
 check login .config .config/kx90n .config/kx90n/login.set .config/kx90n/startlogin.set \
     .config/kx90n/txt .config/kx90n/comm.set .config/kx90n/ModSet.set .config/kx90n/history.sqlite \
-    .config/kx90n/history.sqlite-shm .config/kx90n/history.sqlite-wal
+    .config/kx90n/history.sqlite-shm .config/kx90n/history.sqlite-wal .config/kx90n/alarms.ini
 
 if [ ${#as_user[@]} -gt 0 ]; then
     as_user=()
