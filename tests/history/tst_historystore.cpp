@@ -308,7 +308,8 @@ private slots:
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
             for (int k = 0; k < 400; ++k)
                 w.enqueue(fullReply(kT0 + 3000 * k, 1, 160));
-            const bool stopped = failed.wait(20000);
+            // The writer may fail before the last reply is queued: the spy has it already then.
+            const bool stopped = !failed.isEmpty() || failed.wait(20000);
             setrlimit(RLIMIT_FSIZE, &saved);
             QVERIFY(stopped);
             QTest::qWait(50);
