@@ -23,7 +23,8 @@ qint64 AlarmPublisher::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-bool AlarmPublisher::start(const QString &rulesPath, const QHash<QString, QString> &moduleNames, QString *error)
+bool AlarmPublisher::start(const QString &rulesPath, const SiteNames &siteNames,
+                           const QHash<QString, QString> &moduleNames, QString *error)
 {
     QList<FileProblem> problems;
     QString why;
@@ -42,9 +43,12 @@ bool AlarmPublisher::start(const QString &rulesPath, const QHash<QString, QStrin
     }
     if (!problems.isEmpty())
         m_log.warning(fileProblemsText(rulesPath, problems));
-    // "[module NAME]" sections go by the names of the bridge's [names].
-    SiteNames names;
-    names.adoptModuleNames(moduleNames);
+    // "[module NAME]" sections go by the module's name as its topic shows it: [names] first.
+    SiteNames names = siteNames;
+    for (auto it = moduleNames.constBegin(); it != moduleNames.constEnd(); ++it) {
+        if (const auto id = ModuleId::fromKey(it.key()))
+            names.setModuleName(ModuleSelector::of(*id), *it);
+    }
     m_rules = *rules;
     m_names = names;
     m_engine.setRules(std::move(*rules));

@@ -34,7 +34,13 @@ public:
 
     // Reads the rules (a bad line is logged with its number, the rest is taken) and starts the
     // checks. False with *error when the file cannot be read.
-    bool start(const QString &rulesPath, const QHash<QString, QString> &moduleNames, QString *error);
+    // "[module NAME]" goes by the names file's names, with the bridge's [names] before them.
+    bool start(const QString &rulesPath, const SiteNames &siteNames, const QHash<QString, QString> &moduleNames,
+               QString *error);
+    bool start(const QString &rulesPath, const QHash<QString, QString> &moduleNames, QString *error)
+    {
+        return start(rulesPath, SiteNames(), moduleNames, error);
+    }
     bool isStarted() const { return m_started; }
 
     // The clock of the checks; the wall clock unless set (tests move it on).

@@ -131,7 +131,10 @@ bool Bridge::start(QString *error)
                          .arg(why);
         return false;
     }
-    if ((!m_config.alarmsFile.isEmpty() && !m_alarms->start(m_config.alarmsFile, m_config.names, &why)) ||
+    if (!m_config.namesProblems.isEmpty())
+        m_log.warning(m_config.namesProblems);
+    if ((!m_config.alarmsFile.isEmpty() &&
+         !m_alarms->start(m_config.alarmsFile, m_config.siteNames, m_config.names, &why)) ||
         !m_publisher->start(&why)) {
         m_server->closeServer();
         if (error)
@@ -200,7 +203,9 @@ QString Bridge::describe(const ModulePoller &poller) const
 {
     if (poller.key.isEmpty())
         return poller.endpoint();
-    const QString name = m_config.names.value(poller.key);
+    QString name = m_config.names.value(poller.key);
+    if (const auto id = ModuleId::fromKey(poller.key); name.isEmpty() && id)
+        name = m_config.siteNames.moduleName(*id);
     return QStringLiteral("%1 (%2%3)")
         .arg(poller.endpoint(), poller.key, name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }
@@ -261,10 +266,24 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
         release(poller);
     Known &k = m_known[key];
     if (k.topic.isEmpty())
-        k.topic = (m_config.prefix + u'/' + m_config.moduleTopicName(key)).toUtf8();
+        k.topic = (m_config.prefix + u'/' + topicName(key)).toUtf8();
     if (k.sensors != plan.sensors || k.memory.size() < size_t(plan.channels * plan.sensors)) {
         k.sensors = plan.sensors;
         k.memory.assign(size_t(plan.channels * plan.sensors), SensorMemory{});
+    }
+    k.names.clear();
+    if (!m_config.siteNames.isEmpty()) {
+        const ModuleId id{poller.ip(), address};
+        const QString moduleName = m_config.siteNames.moduleName(id);
+        for (int channel = 1; channel <= plan.channels; ++channel) {
+            QList<QPair<int, QString>> places;
+            for (int position = 1; position <= plan.sensors; ++position) {
+                const QString label = m_config.siteNames.positionName(id, channel, position);
+                if (!label.isEmpty())
+                    places.append({position, label});
+            }
+            k.names.push_back(readingNames(moduleName, m_config.siteNames.channelName(id, channel), places));
+        }
     }
     poller.key = key;
     m_alarms->moduleOnline(ModuleId{poller.ip(), address}, k.topic);
@@ -272,7 +291,8 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
         m_log.info(QStringLiteral("module %1 online").arg(describe(poller)));
         publishStatus(k, true);
         if (m_config.discovery) {
-            const DiscoveryModule module{key, k.topic, m_config.moduleTopicName(key), plan.channels};
+            QString name = m_config.names.value(key, m_config.siteNames.moduleName(ModuleId{poller.ip(), address}));
+            const DiscoveryModule module{key, k.topic, name.isEmpty() ? key : name, plan.channels};
             for (const DiscoveryMessage &m :
                  discoveryMessages(m_config.discoveryPrefix, module,
                                    (m_config.prefix + QStringLiteral("/bridge/status")).toUtf8()))
@@ -283,6 +303,23 @@ ModulePlan Bridge::addressKnown(ModulePoller &poller, int address)
                           .arg(describe(poller), QString::fromUtf8(k.topic)));
     }
     return plan;
+}
+
+QString Bridge::topicName(const QString &key) const
+{
+    const QString name = m_config.moduleTopicName(key);
+    if (name == key || m_config.names.contains(key))
+        return name;
+    const QByteArray topic = (m_config.prefix + u'/' + name).toUtf8();
+    for (auto it = m_known.constBegin(); it != m_known.constEnd(); ++it) {
+        if (it.key() != key && it->topic == topic) {
+            m_log.warning(QStringLiteral("module %1: its name %2 in %3 is the topic of %4 already; it publishes "
+                                         "under %1")
+                              .arg(key, name, m_config.namesFile, it.key()));
+            return key;
+        }
+    }
+    return name;
 }
 
 void Bridge::release(ModulePoller &poller)
@@ -334,7 +371,9 @@ void Bridge::channelRead(ModulePoller &poller, const ChannelRead &read)
     // Retained: a dashboard that connects sees each channel's latest read at once.
     m_publisher->publish(k.topic + '/' + QByteArray::number(read.channel),
                          readingMessage(read.timeMs, *poller.address(), read.channel, k.sensors,
-                                        read.readings, suspect, readError(read)),
+                                        read.readings, suspect, readError(read),
+                                        size_t(read.channel - 1) < k.names.size() ? k.names[size_t(read.channel - 1)]
+                                                                                  : QByteArray()),
                          true);
     m_alarms->channelRead(ModuleId{poller.ip(), *poller.address()}, read.channel, read.readings, suspect);
 }

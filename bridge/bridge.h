@@ -51,6 +51,7 @@ private:
         QByteArray topic; // "<prefix>/<module>"
         int sensors = 0;
         std::vector<SensorMemory> memory; // channel-major, sensors per channel
+        std::vector<QByteArray> names;    // by channel - 1: the names file's fields of its messages
     };
 
     ModulePlan addressKnown(ModulePoller &poller, int address) override;
@@ -70,6 +71,8 @@ private:
     void publishStatus(const Known &known, bool online);
     void publishStats();
     QString describe(const ModulePoller &poller) const;
+    // The module's topic level; a names-file name that another module's topic has already is not.
+    QString topicName(const QString &key) const;
 
     BridgeConfig m_config;
     BridgeLog &m_log;

@@ -26,6 +26,7 @@ const QString kModuleSensors = QStringLiteral("moduleSensors");
 constexpr int kMaxChannels = 10;
 constexpr int kMaxSensors = 160;
 constexpr qint64 kPasswordFileMaxBytes = 4096;
+constexpr qsizetype kMaxTopicLevelBytes = 1024;
 
 // Thrown by the checks below and caught once in readBridgeConfig: the first fault ends the read.
 struct ConfigFault {
@@ -243,7 +244,23 @@ QString BridgeConfig::moduleKey(quint32 ip, int address)
 
 QString BridgeConfig::moduleTopicName(const QString &key) const
 {
-    return names.value(key, key);
+    if (const auto it = names.constFind(key); it != names.constEnd())
+        return *it;
+    const auto id = ModuleId::fromKey(key);
+    const QString name = id ? siteNames.moduleName(*id) : QString();
+    if (name.isEmpty() || name == QLatin1String("bridge") || (isModuleKey(name) && name != key) ||
+        name.toUtf8().size() > kMaxTopicLevelBytes)
+        return key;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'+' || c == u'#' || c.category() == QChar::Other_Control)
+            return key;
+    }
+    // A [names] name belongs to its own module.
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+        if (*it == name)
+            return key;
+    }
+    return name;
 }
 
 ModulePlan BridgeConfig::planFor(const QString &key) const
@@ -306,9 +323,15 @@ const QList<BridgeConfigKey> &bridgeConfigKeys()
          "Alarm rules in the tool's alarms.ini form (a relative name is beside this file); their "
          "raises and clears go to PREFIX/MODULE/alarm, the active alarms are retained on "
          "PREFIX/MODULE/alarms."},
+        {"namesFile", "FILE (none)",
+         "The tool's names and places (names.ini; a relative name is beside this file): a module's "
+         "name= is its topic level where it is one valid level, and the channel messages carry the "
+         "module's name, the channel's and the positions' labels. A file named here that is missing "
+         "stops the start; its bad lines are logged with their numbers."},
         {"[names] IP-ADDRESS", "NAME",
          "Topic level of the module at that IP address with that device address, e.g. "
-         "10.0.0.7-3 = boiler-room; without one it is IP-ADDRESS."},
+         "10.0.0.7-3 = boiler-room; it comes before a name in namesFile. Without either it is "
+         "IP-ADDRESS."},
         {"[moduleChannels] IP-ADDRESS", "N", "Channels of that module, if not the value of channels."},
         {"[moduleSensors] IP-ADDRESS", "N",
          "Sensor positions per channel of that module, if not the value of sensors."},
@@ -450,6 +473,21 @@ std::optional<BridgeConfig> readBridgeConfigWithPassword(const QString &path,
         if (!c.alarmsFile.isEmpty()) {
             c.alarmsFile = QFileInfo(path).absoluteDir().absoluteFilePath(c.alarmsFile);
             checkReadable(QStringLiteral("alarmsFile"), c.alarmsFile);
+        }
+
+        c.namesFile = r.text(QStringLiteral("namesFile"));
+        if (!c.namesFile.isEmpty()) {
+            c.namesFile = QFileInfo(path).absoluteDir().absoluteFilePath(c.namesFile);
+            checkReadable(QStringLiteral("namesFile"), c.namesFile);
+            QList<FileProblem> problems;
+            QString why;
+            // Named in this file like the others: a link is followed.
+            auto site = SiteNames::load(c.namesFile, &problems, &why, true);
+            if (!site)
+                fault(QStringLiteral("namesFile"), why);
+            c.siteNames = std::move(*site);
+            if (!problems.isEmpty())
+                c.namesProblems = fileProblemsText(c.namesFile, problems);
         }
 
         QHash<QString, QString> byName;

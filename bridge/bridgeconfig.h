@@ -4,6 +4,7 @@
 
 #include "protocol/networks.h"
 #include "protocol/readings.h"
+#include "rules/sitenames.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -55,6 +56,10 @@ struct BridgeConfig {
     bool discovery = false;
     QString discoveryPrefix = QStringLiteral("homeassistant");
     QString alarmsFile; // alarm rules; none: no alarms
+    // The tool's names and places (names.ini); none: modules go by [names] and their keys.
+    QString namesFile;
+    SiteNames siteNames;
+    QString namesProblems; // the file's lines that could not be taken, one per line; empty: none
 
     // Per module, by "<ip>-<address>".
     QHash<QString, QString> names;
@@ -64,7 +69,8 @@ struct BridgeConfig {
     bool tls() const { return !caFile.isEmpty(); }
     // "<ip>-<address>": how a module is known when it has no name.
     static QString moduleKey(quint32 ip, int address);
-    // The topic level of a module: its name, else its key.
+    // The topic level of a module: its [names] name, else the names file's name where that is
+    // one valid topic level of this module alone, else its key.
     QString moduleTopicName(const QString &key) const;
     ModulePlan planFor(const QString &key) const;
 };

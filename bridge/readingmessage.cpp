@@ -58,7 +58,54 @@ void appendState(QByteArray &out, int position, const QByteArray &value)
     out += '"';
 }
 
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = uint8_t(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 } // namespace
+
+QByteArray readingNames(const QString &moduleName, const QString &channelName,
+                        const QList<QPair<int, QString>> &places)
+{
+    QByteArray out;
+    if (!moduleName.isEmpty()) {
+        out += ", \"name\": ";
+        appendJsonString(out, moduleName);
+    }
+    if (!channelName.isEmpty()) {
+        out += ", \"channelName\": ";
+        appendJsonString(out, channelName);
+    }
+    if (!places.isEmpty()) {
+        out += ", \"places\": {";
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            out += '"';
+            appendNumber(out, unsigned(places[i].first));
+            out += "\": ";
+            appendJsonString(out, places[i].second);
+        }
+        out += '}';
+    }
+    return out;
+}
 
 QByteArray readErrorName(ReadError error)
 {
@@ -78,7 +125,8 @@ QByteArray readErrorName(ReadError error)
 }
 
 QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
-                          const QList<Reading> &readingsIn, const QList<int> &suspectIn, ReadError error)
+                          const QList<Reading> &readingsIn, const QList<int> &suspectIn, ReadError error,
+                          const QByteArray &names)
 {
     // A failed read carries no readings, whatever came with it.
     static const QList<Reading> none;
@@ -86,13 +134,14 @@ QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
     const QList<Reading> &readings = error == ReadError::None ? readingsIn : none;
     const QList<int> &suspectPositions = error == ReadError::None ? suspectIn : noPositions;
     QByteArray out;
-    out.reserve(96 + 8 * sensors);
+    out.reserve(96 + 8 * sensors + names.size());
     out += "{\"time\": \"";
     out += utcTimeText(timeMs);
     out += "\", \"address\": ";
     appendNumber(out, unsigned(address));
     out += ", \"channel\": ";
     appendNumber(out, unsigned(channel));
+    out += names;
     if (error == ReadError::None) {
         out += ", \"ok\": true";
     } else {

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
+#include <QString>
 
 namespace kx {
 
@@ -31,9 +33,16 @@ QByteArray readErrorName(ReadError error);
 // The keys of `states` and `stateCodes` and the numbers in `suspect` are positions, from 1.
 // `stateCodes` holds the codes the commissioning report's JSON uses. docs/bridge-messages.schema.json
 // describes the message.
+// `names` (from readingNames) goes after "channel".
 QByteArray readingMessage(qint64 timeMs, int address, int channel, int sensors,
                           const QList<Reading> &readings, const QList<int> &suspectPositions,
-                          ReadError error = ReadError::None);
+                          ReadError error = ReadError::None, const QByteArray &names = {});
+
+// What the names file says of a channel, as the fields of its messages: `, "name": "3号仓",
+// "channelName": "东1缆", "places": {"5": "第5层"}`, each only where it is given (empty: nothing).
+// `places` is by position, from 1.
+QByteArray readingNames(const QString &moduleName, const QString &channelName,
+                        const QList<QPair<int, QString>> &places);
 
 struct BridgeStats {
     qint64 modules = 0;      // connections open now

@@ -17,7 +17,7 @@ bool RoundPoller::startRound(const QList<Target> &targets)
     m_stopping = false;
     for (const Target &t : targets)
         if (!t.requests.isEmpty())
-            m_running[t.id] = Running{t.requests, 0, false};
+            m_running[t.id] = Running{t.requests, 0, false, t.goOnAfterFailure};
     if (m_running.empty()) {
         emit roundDone();
         return true;
@@ -62,12 +62,16 @@ void RoundPoller::advance(quint64 target)
                                  if (it == self->m_running.end())
                                      return;
                                  it->second.inFlight = false;
+                                 const bool goOn = it->second.goOnAfterFailure;
                                  if (reply) {
                                      emit self->replied(target, tag, *reply);
                                      self->advance(target);
                                  } else {
                                      emit self->failed(target, tag);
-                                     self->finished(target);
+                                     if (goOn)
+                                         self->advance(target);
+                                     else
+                                         self->finished(target);
                                  }
                              });
     if (!sent) {

@@ -25,6 +25,8 @@ public:
     struct Target {
         quint64 id = 0;
         QList<Request> requests;
+        // A failed request ends the target's round unless it is to go on with the next.
+        bool goOnAfterFailure = false;
     };
     // Sends frame to the target; calls done once, with the whole reply or nothing (no answer in
     // time, target gone). False: nothing was sent and done is not called.
@@ -34,7 +36,7 @@ public:
     explicit RoundPoller(Send send, QObject *parent = nullptr);
 
     // Starts a round; false while one runs. A target whose request fails sends nothing more
-    // this round (it is tried again in the next).
+    // this round (it is tried again in the next), unless it goes on after failures.
     bool startRound(const QList<Target> &targets);
     bool isRunning() const { return !m_running.empty(); }
     // Ends the round after the requests in their wait: no further request goes out.
@@ -50,6 +52,7 @@ private:
         QList<Request> requests;
         qsizetype next = 0;
         bool inFlight = false;
+        bool goOnAfterFailure = false;
     };
     void advance(quint64 target);
     void finished(quint64 target);

@@ -231,6 +231,46 @@ private slots:
     // The broker stopped for 5 s and started again: what was queued meanwhile all arrives, in
     // order, with no round missing. A broker that hangs first takes messages and acknowledges
     // none; those in flight go out again after the reconnect.
+    // Two modules the names file names alike (a section for their IP) must not share a topic:
+    // the first heard keeps the name, the other publishes under its key.
+    void oneNameTwoModules()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "site/kx/#");
+        QTRY_VERIFY(sub.subscribed());
+        BridgeConfig config = baseConfig(broker);
+        config.siteNames = SiteNames::parse(QStringLiteral("[module 127.0.0.1]\nname=仓\n"));
+        BridgeLog log([](BridgeLog::Level, const QString &) {});
+        Bridge bridge(config, log);
+        QString error;
+        QVERIFY2(bridge.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> sims;
+        for (int address : {1, 2}) {
+            sim::SimConfig cfg;
+            cfg.address = uint8_t(address);
+            cfg.channels = 2;
+            cfg.sensorsPerChannel = kSensors;
+            sims.push_back(std::make_unique<sim::ModuleSimulator>(cfg));
+            sims.back()->connectTo(QStringLiteral("127.0.0.1"), bridge.listenPort());
+        }
+        const QByteArray named = QStringLiteral("site/kx/仓/1").toUtf8();
+        QTRY_VERIFY_WITH_TIMEOUT(sub.last(named) && (sub.last("site/kx/127.0.0.1-1/1") || sub.last("site/kx/127.0.0.1-2/1")),
+                                 15000);
+        const int first = json(*sub.last(named))["address"].toInt();
+        const int other = 3 - first;
+        QVERIFY(first == 1 || first == 2);
+        QTRY_VERIFY(sub.on(named).size() >= 3);
+        for (const test::Received &r : sub.on(named))
+            QCOMPARE(json(r.payload)["address"].toInt(), first);
+        QVERIFY(sub.on(QStringLiteral("site/kx/127.0.0.1-%1/1").arg(first).toUtf8()).isEmpty());
+        const auto keyed = sub.last(QStringLiteral("site/kx/127.0.0.1-%1/1").arg(other).toUtf8());
+        QVERIFY(keyed);
+        QCOMPARE(json(*keyed)["address"].toInt(), other);
+        QCOMPARE(json(*keyed)["name"].toString(), QStringLiteral("仓")); // the file's name still says which
+        QVERIFY(stopped(bridge));
+    }
+
     void brokerAwayLosesNothing_data()
     {
         QTest::addColumn<bool>("hangs");

@@ -3,6 +3,7 @@
 
 #include "bridge/bridgeconfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,10 @@ private slots:
             << "field 2 (channels) is not a whole number from 1 to 10";
         QTest::newRow("broken section heading")
             << QByteArray("[names\n") << QByteArray() << "not an INI file";
+        QTest::newRow("missing names file")
+            << QByteArray("namesFile = gone.ini\n") << QByteArray() << "namesFile: DIR/gone.ini: no such file";
+        QTest::newRow("names file a directory")
+            << QByteArray("namesFile = DIR\n") << QByteArray() << "namesFile: DIR: not a file";
     }
     void faults()
     {
@@ -277,6 +282,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(write(dir.filePath("password"), "pw\n"));
         ini.replace("DIR", dir.path().toUtf8());
+        message.replace(QStringLiteral("DIR"), dir.path());
         QVERIFY(write(dir.filePath("bridge.ini"), ini));
         if (!modset.isEmpty())
             QVERIFY(write(dir.filePath("ModSet.set"), modset));
@@ -284,6 +290,51 @@ private slots:
         QVERIFY(!readBridgeConfig(dir.filePath("bridge.ini"), {}, &error));
         QVERIFY2(error.startsWith(dir.filePath("bridge.ini") + QStringLiteral(": ")), qPrintable(error));
         QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // namesFile= beside the INI: a module's name= is its topic level where it can be one, and
+    // [names] comes first; the file's bad lines are kept for the log, the rest is read.
+    void topicLevelsFromTheNamesFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("named in the file") << "10.0.0.1-1" << QStringLiteral("3号仓");
+        QTest::newRow("by IP only") << "10.0.0.2-5" << QStringLiteral("4号仓");
+        QTest::newRow("by device address only") << "10.9.9.9-7" << QStringLiteral("7号仓");
+        QTest::newRow("[names] before the file") << "10.0.0.3-1" << QStringLiteral("boiler-room");
+        QTest::newRow("a slash: not one level") << "10.0.0.4-1" << QStringLiteral("10.0.0.4-1");
+        QTest::newRow("a wildcard") << "10.0.0.5-1" << QStringLiteral("10.0.0.5-1");
+        QTest::newRow("the bridge's own level") << "10.0.0.6-1" << QStringLiteral("10.0.0.6-1");
+        QTest::newRow("another module's key") << "10.0.0.8-1" << QStringLiteral("10.0.0.8-1");
+        QTest::newRow("another module's [names] name") << "10.0.0.9-1" << QStringLiteral("10.0.0.9-1");
+        QTest::newRow("not named") << "10.0.0.10-1" << QStringLiteral("10.0.0.10-1");
+    }
+    void topicLevelsFromTheNamesFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, topic);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("site"));
+        QVERIFY(write(dir.filePath("site/names.ini"), "[module 10.0.0.1-1]\nname=3号仓\nchannel 1=东1缆\n"
+                                                      "[module 10.0.0.2]\nname=4号仓\n"
+                                                      "[module address 7]\nname=7号仓\n"
+                                                      "[module 10.0.0.3-1]\nname=3#仓\n"
+                                                      "[module 10.0.0.4-1]\nname=东/西\n"
+                                                      "[module 10.0.0.5-1]\nname=仓+\n"
+                                                      "[module 10.0.0.6-1]\nname=bridge\n"
+                                                      "[module 10.0.0.8-1]\nname=10.0.0.1-1\n"
+                                                      "[module 10.0.0.9-1]\nname=boiler-room\n"
+                                                      "channel 11=太远\n"));
+        QVERIFY(write(dir.filePath("bridge.ini"), "namesFile = site/names.ini\n"
+                                                  "[names]\n10.0.0.3-1 = boiler-room\n"));
+        QString error;
+        const auto c = readBridgeConfig(dir.filePath("bridge.ini"), {}, &error);
+        QVERIFY2(c, qPrintable(error));
+        QCOMPARE(c->namesFile, dir.filePath("site/names.ini"));
+        QCOMPARE(c->moduleTopicName(key), topic);
+        QVERIFY2(c->namesProblems.contains(QStringLiteral("第20行")), qPrintable(c->namesProblems));
+        QCOMPARE(c->namesProblems.count(u'\n'), 0); // one bad line
+        QCOMPARE(c->siteNames.channelName(*ModuleId::fromKey(u"10.0.0.1-1"), 1), QStringLiteral("东1缆"));
     }
 
     void missingFile()

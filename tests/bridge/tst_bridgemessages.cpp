@@ -238,6 +238,65 @@ private slots:
             QVERIFY2(r.topic.startsWith("site/kx/"), r.topic.constData());
         QVERIFY(stopped(bridge));
     }
+
+    // With the tool's names file the module publishes under its name, and each channel message
+    // carries the names the file gives: the module's, the channel's, and the positions' labels
+    // (a channel's own before the shared ones), failed reads too. Discovery shows the name.
+    void namesFromTheNamesFile()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        Subscriber sub(broker.port(), "#");
+        QTRY_VERIFY(sub.subscribed());
+        BridgeConfig config = configFor(broker);
+        config.discovery = true;
+        QList<FileProblem> problems;
+        config.siteNames = SiteNames::parse(QStringLiteral("[default]\nposition 1=顶层\n"
+                                                           "[module 127.0.0.1-3]\nname=3号仓\n"
+                                                           "channel 4=东\"4\"缆\nposition 8=底层\n"
+                                                           "channel 4 position 1=0.5m\n"),
+                                            &problems);
+        QVERIFY(problems.isEmpty());
+        BridgeLog log([](BridgeLog::Level, const QString &) {});
+        Bridge bridge(config, log);
+        QString error;
+        QVERIFY2(bridge.start(&error), qPrintable(error));
+        SpoilingModule module;
+        module.dial(bridge.listenPort());
+
+        const QByteArray topic = QStringLiteral("site/kx/3号仓").toUtf8();
+        QTRY_VERIFY_WITH_TIMEOUT(sub.last(topic + "/4"), 15000);
+        QCOMPARE(sub.last(topic + "/status").value_or(QByteArray()), QByteArray("online"));
+        QVERIFY(sub.on(channelTopic(4)).isEmpty());
+        const QJsonObject whole = json(*sub.last(topic + "/4"));
+        QCOMPARE(whole["name"].toString(), QStringLiteral("3号仓"));
+        QCOMPARE(whole["channelName"].toString(), QStringLiteral("东\"4\"缆"));
+        QCOMPARE(whole["places"].toObject(), (QJsonObject{{"1", "0.5m"}, {"8", "底层"}}));
+        QVERIFY(whole["ok"].toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(sub.last(topic + "/1"), 15000);
+        const QJsonObject failed = json(*sub.last(topic + "/1"));
+        QCOMPARE(failed["error"].toString(), QStringLiteral("crc"));
+        QCOMPARE(failed["name"].toString(), QStringLiteral("3号仓"));
+        QVERIFY(!failed.contains("channelName"));
+        QCOMPARE(failed["places"].toObject(), (QJsonObject{{"1", "顶层"}, {"8", "底层"}}));
+
+        QList<QByteArray> messages;
+        for (const test::Received &r : sub.messages()) {
+            if (r.topic.startsWith(topic + '/') && !r.topic.endsWith("/status"))
+                messages << r.payload;
+        }
+        const QStringList verdicts = test::schemaVerdicts(messages);
+        QCOMPARE(verdicts.size(), messages.size());
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            QVERIFY2(verdicts[i] == QLatin1String("ok"),
+                     qPrintable(verdicts[i] + u' ' + QString::fromUtf8(messages[i])));
+        const auto discovered =
+            sub.last(QStringLiteral("homeassistant/sensor/kx90n_127_0_0_1-3/ch4/config").toUtf8());
+        QVERIFY(discovered);
+        QCOMPARE(json(*discovered)["device"].toObject()["name"].toString(), QStringLiteral("3号仓"));
+        QCOMPARE(json(*discovered)["state_topic"].toString().toUtf8(), topic + "/4");
+        QVERIFY(stopped(bridge));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BridgeMessages)

@@ -3,6 +3,7 @@
 #include "bridge/readingmessage.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <tuple>
 
@@ -28,6 +29,8 @@ Reading state(int position, Reading::State s)
 }
 
 } // namespace
+
+using Places = QList<QPair<int, QString>>;
 
 class tst_ReadingMessage : public QObject {
     Q_OBJECT
@@ -117,8 +120,13 @@ private slots:
         messages << readingMessage(kTime, 249, 10, 160, mixed, {1, 4})
                  << readingMessage(kTime, 1, 1, 4, {}, {}, ReadError::Timeout)
                  << readingMessage(kTime, 1, 1, 4, mixed, {1}, ReadError::Incomplete)
-                 << statsMessage(kTime, BridgeStats{});
+                 << statsMessage(kTime, BridgeStats{})
+                 << readingMessage(kTime, 3, 2, 8, mixed, {1}, ReadError::None,
+                                   readingNames("3号仓", "东1缆", {{1, "顶层"}, {8, "2.5m"}}))
+                 << readingMessage(kTime, 3, 2, 8, {}, {}, ReadError::Crc, readingNames({}, {}, {{5, "第5层"}}));
         const QList<QByteArray> wrong{
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "places": {"0": "顶层"}, "ok": true, "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
+            R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "name": "", "ok": true, "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
             R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": false, "readings": [null], "states": {}, "stateCodes": {}, "suspect": []})",
             R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": true, "error": "crc", "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
             R"({"time": "2024-05-01T12:00:00.123Z", "address": 3, "channel": 2, "ok": false, "error": "crc", "readings": [1.0], "states": {}, "stateCodes": {}, "suspect": []})",
@@ -133,6 +141,44 @@ private slots:
                      qPrintable(verdicts[i] + u' ' + QString::fromUtf8(messages[i])));
         for (qsizetype i = 0; i < wrong.size(); ++i)
             QVERIFY2(verdicts[messages.size() + i].startsWith(QLatin1String("bad:")), wrong[i].constData());
+    }
+
+    // The names file's fields: each only where it is given, text with quotes, backslashes and
+    // Chinese carried over whole, places by position from 1.
+    void names_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<Places>("places");
+        QTest::newRow("nothing") << QString() << QString() << Places{};
+        QTest::newRow("module only") << QStringLiteral("3号仓") << QString() << Places{};
+        QTest::newRow("channel and places")
+            << QString() << QStringLiteral("东1缆") << Places{{1, "顶层"}, {160, "底层"}};
+        QTest::newRow("quotes and backslashes")
+            << QStringLiteral("\"北\"\\仓") << QStringLiteral("a\\b") << Places{{2, "\"2.5m\""}};
+    }
+    void names()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, channel);
+        QFETCH(Places, places);
+        const QByteArray names = readingNames(module, channel, places);
+        QCOMPARE(names.isEmpty(), module.isEmpty() && channel.isEmpty() && places.isEmpty());
+        QJsonParseError error{};
+        const QJsonObject o =
+            QJsonDocument::fromJson(readingMessage(kTime, 3, 2, 160, {}, {}, ReadError::None, names), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(o.contains("name"), !module.isEmpty());
+        QCOMPARE(o["name"].toString(), module);
+        QCOMPARE(o.contains("channelName"), !channel.isEmpty());
+        QCOMPARE(o["channelName"].toString(), channel);
+        QCOMPARE(o.contains("places"), !places.isEmpty());
+        QJsonObject expected;
+        for (const auto &[position, label] : places)
+            expected.insert(QString::number(position), label);
+        QCOMPARE(o["places"].toObject(), expected);
+        QCOMPARE(o["channel"].toInt(), 2);
+        QVERIFY(o["ok"].toBool());
     }
 
     void stats()

@@ -1,5 +1,6 @@
 // Rounds over several targets with a transport that answers from a script after a short delay:
-// one request in flight per target, a failed target sends nothing more in the round, a stop
+// one request in flight per target, a failed target sends nothing more in the round (unless it
+// goes on after failures), a stop
 // lets what is in its wait end and sends nothing after it.
 
 #include "poll/roundpoller.h"
@@ -51,15 +52,19 @@ private slots:
         QTest::addColumn<QList<bool>>("answers"); // target 2's; targets 1 and 3 answer all
         QTest::addColumn<int>("sent");            // by target 2
         QTest::addColumn<int>("failed");
-        QTest::newRow("all answered") << QList<bool>{true, true, true, true} << 4 << 0;
-        QTest::newRow("silent") << QList<bool>{} << 1 << 1;
-        QTest::newRow("fails in the middle") << QList<bool>{true, true, false} << 3 << 1;
+        QTest::addColumn<bool>("goOn"); // target 2 goes on after a failure
+        QTest::newRow("all answered") << QList<bool>{true, true, true, true} << 4 << 0 << false;
+        QTest::newRow("silent") << QList<bool>{} << 1 << 1 << false;
+        QTest::newRow("fails in the middle") << QList<bool>{true, true, false} << 3 << 1 << false;
+        QTest::newRow("silent, going on") << QList<bool>{} << 4 << 4 << true;
+        QTest::newRow("fails in the middle, going on") << QList<bool>{true, false, true, true} << 4 << 1 << true;
     }
     void round()
     {
         QFETCH(QList<bool>, answers);
         QFETCH(int, sent);
         QFETCH(int, failed);
+        QFETCH(bool, goOn);
         Script s;
         s.answers = {{1, {true, true, true, true}}, {2, answers}, {3, {true, true, true, true}}};
         RoundPoller p(s.send());
@@ -68,7 +73,9 @@ private slots:
         int fails = 0, done = 0;
         connect(&p, &RoundPoller::failed, &p, [&] { ++fails; });
         connect(&p, &RoundPoller::roundDone, &p, [&] { ++done; });
-        QVERIFY(p.startRound({target(1, 4), target(2, 4), target(3, 4)}));
+        RoundPoller::Target second = target(2, 4);
+        second.goOnAfterFailure = goOn;
+        QVERIFY(p.startRound({target(1, 4), second, target(3, 4)}));
         QVERIFY(!p.startRound({target(1, 1)})); // one round at a time
         // all three start at once
         QCOMPARE(s.sent.value(1) + s.sent.value(2) + s.sent.value(3), 3);
