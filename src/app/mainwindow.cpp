@@ -155,6 +155,8 @@ private:
     {
         QObject *object = event->object();
         if (from(object, m_list) && !(event->type() == QAccessible::Focus && m_list->hasFocus())) {
+            if (event->type() == QAccessible::TableModelChanged)
+                dropListRows();
             m_listPending = true;
             if (!m_flush.isActive())
                 m_flush.start();
@@ -182,8 +184,24 @@ private:
         QAccessible::updateAccessibility(event);
         QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
     }
+    // The toolkit keeps an accessible object for every row a reader was ever told of, and renumbers
+    // them all on each row added or removed; the bus bridge tells of every row when told of a
+    // reorder. Once rows come and go they are let go: each further change costs nothing in
+    // proportion to the list, and the reader is told of the new rows when the changes are flushed.
+    void dropListRows()
+    {
+        if (m_rowsDropped || !m_list)
+            return;
+        m_rowsDropped = true;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_list.data());
+        if (QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr) {
+            QAccessibleTableModelChangeEvent reset(m_list.data(), QAccessibleTableModelChangeEvent::ModelReset);
+            table->modelChange(&reset);
+        }
+    }
     void flush()
     {
+        m_rowsDropped = false;
         const bool list = std::exchange(m_listPending, false);
         const bool log = std::exchange(m_logPending, false);
         if (!QAccessible::isActive())
@@ -203,6 +221,7 @@ private:
     QPointer<QPlainTextEdit> m_log;
     bool m_listPending = false;
     bool m_logPending = false;
+    bool m_rowsDropped = false;
     QAccessible::UpdateHandler m_previous = nullptr;
     QTimer m_flush;
 };

@@ -26,9 +26,26 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
         if (!m_session.form.List1->selectedItems().isEmpty())
             m_session.setSelectionLostToClose(false);
     });
+    // Which entry of List1 is whose: a closed connection's entry is found without a search
+    // through the list. An entry leaves the table however it leaves the list.
+    connect(f.List1->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                QListWidget *list = m_session.form.List1;
+                for (int row = first; row <= last; ++row) {
+                    QListWidgetItem *item = list->item(row);
+                    const auto it = item ? m_entries.constFind(item->data(kEndpointRole).toString())
+                                         : m_entries.constEnd();
+                    if (it != m_entries.constEnd() && it.value() == item)
+                        m_entries.erase(it);
+                }
+            });
+    connect(f.List1->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_entries.clear(); });
     connect(&server, &ModuleServer::connected, this, [this](int, const QString &endpoint) {
         MainForm &f = m_session.form;
-        f.List1->addItem(endpoint);
+        auto *entry = new QListWidgetItem(endpoint);
+        entry->setData(kEndpointRole, endpoint);
+        f.List1->addItem(entry);
+        m_entries.insert(endpoint, entry);
         // Keep the operator's choice: only with nothing selected does the first entry become
         // the selection, so a module dialling in never turns running polls to another module.
         const QListWidgetItem *current = f.List1->currentItem();
@@ -111,10 +128,14 @@ void ConnectionController::removeEntry(const QString &endpoint)
     // The entry of a closed connection goes; the operator's selection stays where it was, or is
     // gone with the entry it was on.
     QListWidget *list = m_session.form.List1;
-    const QList<QListWidgetItem *> found = list->findItems(endpoint, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    QListWidgetItem *gone = found.constFirst();
+    QListWidgetItem *gone = m_entries.value(endpoint);
+    if (!gone || gone->text() != endpoint) {
+        // An entry put there or renamed by other means is still found by its text.
+        const QList<QListWidgetItem *> found = list->findItems(endpoint, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        gone = found.constFirst();
+    }
     QListWidgetItem *current = list->currentItem();
     const bool keep = current && current != gone && current->isSelected();
     const bool lost = current == gone && current->isSelected();

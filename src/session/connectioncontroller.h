@@ -2,10 +2,13 @@
 // The "TCP/IP" frame: local addresses, start and stop of the server, the client list and the
 // connection reports in txtState and txtRecIP.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class QListWidgetItem;
 
 namespace kx {
 
@@ -28,7 +31,9 @@ public:
 
 private:
     void removeEntry(const QString &endpoint);
+    static constexpr int kEndpointRole = Qt::UserRole + 1;
     Session &m_session;
+    QHash<QString, QListWidgetItem *> m_entries; // endpoint -> its entry in List1
     bool m_acceptPaused = false;
 };
 
