@@ -634,6 +634,8 @@ void MainWindow::startUp(const MainWindowOptions &options)
                                                     kShortestPatrolSeconds, 1000000, &m_startupProblems));
     m_site->patrol().restore();
 
+    for (const QString &told : options.toldProblems)
+        m_startupProblems.removeAll(told);
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
 }
