@@ -11,6 +11,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kx {
 
 ConnectionController::ConnectionController(Session &session, QObject *parent)
@@ -56,6 +60,17 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
     connect(&server, &ModuleServer::closed, this, [this](int, const QString &endpoint) {
         m_session.form.txtRecIP->setText(endpoint + QStringLiteral("->Close\r\n"));
         removeEntry(endpoint);
+        m_giveBack.start();
+    });
+    // Thousands of connections made and closed leave the heap full of small holes the allocator
+    // keeps for itself; once the closing has stopped for a second, what is free goes back to the
+    // system.
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(1000);
+    connect(&m_giveBack, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
     connect(&server, &ModuleServer::refused, this, [this](const QString &endpoint) {
         m_session.appendState(endpoint + QStringLiteral("->已拒绝：不在允许的网络内\r\n"));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 class QListWidgetItem;
@@ -35,6 +36,7 @@ private:
     Session &m_session;
     QHash<QString, QListWidgetItem *> m_entries; // endpoint -> its entry in List1
     bool m_acceptPaused = false;
+    QTimer m_giveBack; // after a storm of closed connections, free memory back to the system
 };
 
 } // namespace kx
