@@ -4,7 +4,8 @@ storm: with listeners for every object event registered on the accessibility bus
 reader has them), 20,000 connections are opened and closed at once against the window's server,
 and meanwhile the window is asked for its child count every 50 ms over the bus. The longest wait
 for an answer is printed on the last line as answer_ms=<longest>; the exit status is 1 when it
-is longer than the limit (1000 ms unless given).
+is longer than the limit (1000 ms unless given). The window's resident memory before the storm and
+once it has settled is printed too (rss_before_kib, rss_after_kib).
 
 Usage, from build/: dbus-run-session -- sh ../tests/app/with-accessibility-bus.sh /usr/bin/python3 \
     ../bench/bench_accessibility/atspi_churn.py tests/app/window_showcase [CONNECTIONS] [LIMIT_MS]"""
@@ -35,6 +36,14 @@ def find_window(timeout=30.0):
                     return w
         time.sleep(0.2)
     return None
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
 
 
 def main():
@@ -73,6 +82,7 @@ def main():
                 "    try: s.connect(('127.0.0.1', int(sys.argv[1])))\n"
                 "    except OSError: pass\n"
                 "    s.close()\n")
+        rss_before = rss_kib(app.pid)
         started = time.monotonic()
         dialers = [subprocess.Popen([sys.executable, "-c", dial, str(port), str(count // 4)]) for _ in range(4)]
 
@@ -100,7 +110,8 @@ def main():
             time.sleep(0.05)
         storm = (settled or time.monotonic()) - started
         print(f"{count} connections in {storm:.1f} s; longest answer {longest:.0f} ms", flush=True)
-        print(f"answer_ms={longest:.0f}", flush=True)
+        rss_after = rss_kib(app.pid)
+        print(f"answer_ms={longest:.0f} rss_before_kib={rss_before} rss_after_kib={rss_after}", flush=True)
         return 0 if longest <= limit else 1
     finally:
         app.terminate()

@@ -41,9 +41,10 @@ public:
     }
 };
 
-bool openDefaultMainWindow(const QString &settingsDir, const QString &currentUser)
+bool openDefaultMainWindow(const QString &settingsDir, const QString &currentUser, const QStringList &told)
 {
     MainWindowOptions options;
+    options.toldProblems = told;
     options.learnAddresses = true;
     options.settingsDir = settingsDir;
     options.currentUser = currentUser;
@@ -77,7 +78,9 @@ LoginDialog::LoginDialog(const LoginOptions &options, QWidget *parent)
     }
     if (!m_openMainWindow) {
         const QString dir = m_dir;
-        m_openMainWindow = [dir](const QString &user) { return openDefaultMainWindow(dir, user); };
+        m_openMainWindow = [this, dir](const QString &user) {
+            return openDefaultMainWindow(dir, user, m_loadProblems);
+        };
     }
     buildForm();
     load();

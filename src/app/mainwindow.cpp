@@ -46,6 +46,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -112,12 +113,13 @@ private:
 };
 
 // Modules that dial in and hang up by the thousand would each tell a screen reader of a row
-// added, a row removed and a selection in List1, and of text inserted, removed and a caret
-// moved in the state log txtState: one message on the accessibility bus each, and the window
-// answers nothing else for as long as the bus takes. These two widgets' events are held back
-// instead, and the reader hears at most four times a second that the list's children changed
-// or where the log's end now is; what the operator does in one of them with the focus on it
-// is heard at once.
+// added, a row removed and a selection in List1, of text inserted, removed and a caret moved in
+// the state log txtState, of the last connection's report in txtRecIP and of the site summary's
+// new counts: one message on the accessibility bus each, and the window answers nothing else for
+// as long as the bus takes. These widgets' events are held back instead, and the reader hears at
+// most four times a second that the list's children changed, where the log's end now is, what
+// the report now says and what the summary now reads; what the operator does in one of them with
+// the focus on it is heard at once.
 class ListEventCoalescer : public QObject {
 public:
     ListEventCoalescer(QAbstractItemView *list, QPlainTextEdit *log, QObject *parent)
@@ -131,6 +133,8 @@ public:
         s_instance = this;
         m_previous = QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
     }
+    // A line whose text, or a label whose name, changes with every connection.
+    void holdBack(QWidget *w) { m_held.push_back({w, false, {}}); }
     ~ListEventCoalescer() override
     {
         if (s_instance != this)
@@ -155,6 +159,8 @@ private:
     {
         QObject *object = event->object();
         if (from(object, m_list) && !(event->type() == QAccessible::Focus && m_list->hasFocus())) {
+            if (event->type() == QAccessible::TableModelChanged)
+                dropListRows();
             m_listPending = true;
             if (!m_flush.isActive())
                 m_flush.start();
@@ -166,7 +172,24 @@ private:
                 m_flush.start();
             return;
         }
+        if (object && object->isWidgetType()) {
+            for (Held &h : m_held) {
+                if (h.widget != object || !holds(h.widget.data(), event))
+                    continue;
+                if (!std::exchange(h.pending, true) && event->type() == QAccessible::TextUpdated)
+                    h.toldText = static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved();
+                if (!m_flush.isActive())
+                    m_flush.start();
+                return;
+            }
+        }
         forward(event);
+    }
+    static bool holds(QWidget *w, const QAccessibleEvent *event)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return event->type() == QAccessible::TextUpdated && !line->hasFocus();
+        return event->type() == QAccessible::NameChanged;
     }
     void forward(QAccessibleEvent *event)
     {
@@ -182,8 +205,24 @@ private:
         QAccessible::updateAccessibility(event);
         QAccessible::installUpdateHandler(&ListEventCoalescer::handle);
     }
+    // The toolkit keeps an accessible object for every row a reader was ever told of, and renumbers
+    // them all on each row added or removed; the bus bridge tells of every row when told of a
+    // reorder. Once rows come and go they are let go: each further change costs nothing in
+    // proportion to the list, and the reader is told of the new rows when the changes are flushed.
+    void dropListRows()
+    {
+        if (m_rowsDropped || !m_list)
+            return;
+        m_rowsDropped = true;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_list.data());
+        if (QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr) {
+            QAccessibleTableModelChangeEvent reset(m_list.data(), QAccessibleTableModelChangeEvent::ModelReset);
+            table->modelChange(&reset);
+        }
+    }
     void flush()
     {
+        m_rowsDropped = false;
         const bool list = std::exchange(m_listPending, false);
         const bool log = std::exchange(m_logPending, false);
         if (!QAccessible::isActive())
@@ -196,13 +235,31 @@ private:
             QAccessibleTextCursorEvent moved(m_log.data(), m_log->textCursor().position());
             forward(&moved);
         }
+        for (Held &h : m_held) {
+            if (!std::exchange(h.pending, false) || !h.widget)
+                continue;
+            if (auto *line = qobject_cast<QLineEdit *>(h.widget.data())) {
+                QAccessibleTextUpdateEvent updated(line, 0, std::exchange(h.toldText, {}), line->text());
+                forward(&updated);
+            } else {
+                QAccessibleEvent renamed(h.widget.data(), QAccessible::NameChanged);
+                forward(&renamed);
+            }
+        }
     }
+    struct Held {
+        QPointer<QWidget> widget;
+        bool pending;
+        QString toldText; // what the reader last heard of a line
+    };
 
     static inline ListEventCoalescer *s_instance = nullptr;
     QPointer<QAbstractItemView> m_list;
     QPointer<QPlainTextEdit> m_log;
     bool m_listPending = false;
     bool m_logPending = false;
+    bool m_rowsDropped = false;
+    std::vector<Held> m_held;
     QAccessible::UpdateHandler m_previous = nullptr;
     QTimer m_flush;
 };
@@ -358,7 +415,7 @@ void MainWindow::buildForm()
                            QStringLiteral("发送命令"));
     makeLabel(f.Frame1_0, QStringLiteral("接收命令"), twRect(150, 1280, 1000, 300));
     f.txtState = new QPlainTextEdit(f.Frame1_0);
-    new ListEventCoalescer(f.List1, f.txtState, f.List1);
+    auto *coalescer = new ListEventCoalescer(f.List1, f.txtState, f.List1);
     f.txtState->setObjectName(QStringLiteral("txtState"));
     f.txtState->setAccessibleName(QStringLiteral("接收命令"));
     f.txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -395,6 +452,8 @@ void MainWindow::buildForm()
     park(m_trafficPage, QStringLiteral("通信记录"));
     park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
     m_sitePage = new SitePage;
+    coalescer->holdBack(f.txtRecIP);
+    coalescer->holdBack(m_sitePage->lblSiteSummary);
     park(m_sitePage, QStringLiteral("站点总览"));
     f.SSTab2->setCurrentIndex(0);
 
@@ -575,6 +634,8 @@ void MainWindow::startUp(const MainWindowOptions &options)
                                                     kShortestPatrolSeconds, 1000000, &m_startupProblems));
     m_site->patrol().restore();
 
+    for (const QString &told : options.toldProblems)
+        m_startupProblems.removeAll(told);
     if (!m_startupProblems.isEmpty())
         m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
 }

@@ -41,6 +41,9 @@ struct MainWindowOptions {
     // The site overview learns the device address of every module that dials in, by an exchange
     // of its own beside the operator's commands. Off, only the command pages talk to the modules.
     bool learnAddresses = false;
+    // Problems with the settings files the operator was shown already (by the login dialog, which
+    // reads the user file too): not shown a second time.
+    QStringList toldProblems = {};
 };
 
 class MainWindow : public QMainWindow {

@@ -11,6 +11,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kx {
 
 ConnectionController::ConnectionController(Session &session, QObject *parent)
@@ -26,9 +30,26 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
         if (!m_session.form.List1->selectedItems().isEmpty())
             m_session.setSelectionLostToClose(false);
     });
+    // Which entry of List1 is whose: a closed connection's entry is found without a search
+    // through the list. An entry leaves the table however it leaves the list.
+    connect(f.List1->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                QListWidget *list = m_session.form.List1;
+                for (int row = first; row <= last; ++row) {
+                    QListWidgetItem *item = list->item(row);
+                    const auto it = item ? m_entries.constFind(item->data(kEndpointRole).toString())
+                                         : m_entries.constEnd();
+                    if (it != m_entries.constEnd() && it.value() == item)
+                        m_entries.erase(it);
+                }
+            });
+    connect(f.List1->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_entries.clear(); });
     connect(&server, &ModuleServer::connected, this, [this](int, const QString &endpoint) {
         MainForm &f = m_session.form;
-        f.List1->addItem(endpoint);
+        auto *entry = new QListWidgetItem(endpoint);
+        entry->setData(kEndpointRole, endpoint);
+        f.List1->addItem(entry);
+        m_entries.insert(endpoint, entry);
         // Keep the operator's choice: only with nothing selected does the first entry become
         // the selection, so a module dialling in never turns running polls to another module.
         const QListWidgetItem *current = f.List1->currentItem();
@@ -39,6 +60,17 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
     connect(&server, &ModuleServer::closed, this, [this](int, const QString &endpoint) {
         m_session.form.txtRecIP->setText(endpoint + QStringLiteral("->Close\r\n"));
         removeEntry(endpoint);
+        m_giveBack.start();
+    });
+    // Thousands of connections made and closed leave the heap full of small holes the allocator
+    // keeps for itself; once the closing has stopped for a second, what is free goes back to the
+    // system.
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(1000);
+    connect(&m_giveBack, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
     connect(&server, &ModuleServer::refused, this, [this](const QString &endpoint) {
         m_session.appendState(endpoint + QStringLiteral("->已拒绝：不在允许的网络内\r\n"));
@@ -111,10 +143,14 @@ void ConnectionController::removeEntry(const QString &endpoint)
     // The entry of a closed connection goes; the operator's selection stays where it was, or is
     // gone with the entry it was on.
     QListWidget *list = m_session.form.List1;
-    const QList<QListWidgetItem *> found = list->findItems(endpoint, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    QListWidgetItem *gone = found.constFirst();
+    QListWidgetItem *gone = m_entries.value(endpoint);
+    if (!gone || gone->text() != endpoint) {
+        // An entry put there or renamed by other means is still found by its text.
+        const QList<QListWidgetItem *> found = list->findItems(endpoint, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        gone = found.constFirst();
+    }
     QListWidgetItem *current = list->currentItem();
     const bool keep = current && current != gone && current->isSelected();
     const bool lost = current == gone && current->isSelected();

@@ -2,10 +2,14 @@
 // The "TCP/IP" frame: local addresses, start and stop of the server, the client list and the
 // connection reports in txtState and txtRecIP.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
+
+class QListWidgetItem;
 
 namespace kx {
 
@@ -28,8 +32,11 @@ public:
 
 private:
     void removeEntry(const QString &endpoint);
+    static constexpr int kEndpointRole = Qt::UserRole + 1;
     Session &m_session;
+    QHash<QString, QListWidgetItem *> m_entries; // endpoint -> its entry in List1
     bool m_acceptPaused = false;
+    QTimer m_giveBack; // after a storm of closed connections, free memory back to the system
 };
 
 } // namespace kx

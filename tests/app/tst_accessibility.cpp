@@ -6,8 +6,11 @@
 #include "acquisition/valuegroupview.h"
 #include "protocol/temperature.h"
 #include "session/indicator.h"
+#include "site/sitepage.h"
 
 #include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -238,6 +241,8 @@ private slots:
         Bench b(1, 1);
         QObject *log = b.f().txtState;
         QObject *list = b.f().List1;
+        QLineEdit *report = b.f().txtRecIP;
+        QObject *summary = b.w->sitePage().lblSiteSummary;
         const auto from = [](QObject *w) {
             int n = 0;
             for (const Heard &h : heard)
@@ -255,12 +260,43 @@ private slots:
         QTRY_COMPARE(b.f().List1->count(), 1);
         QTest::qWait(400);
         // Held back and told as one change each four times a second at most, not 30 times over.
-        const int logEvents = from(log), listEvents = from(list);
-        QVERIFY2(logEvents >= 1 && logEvents < 30, qPrintable(QString::number(logEvents)));
-        QVERIFY2(listEvents >= 1 && listEvents < 30, qPrintable(QString::number(listEvents)));
+        for (QObject *busy : {log, list, static_cast<QObject *>(report), summary}) {
+            const int events = from(busy);
+            QVERIFY2(events >= 1 && events < 30,
+                     qPrintable(busy->objectName() + QStringLiteral(": ") + QString::number(events)));
+        }
+        // What is told in the end is what the report reads.
+        const auto reports = heardFrom(report, QAccessible::TextUpdated);
+        QVERIFY(!reports.empty());
+        QCOMPARE(reports.back().value, report->text());
+        QVERIFY(!heardFrom(summary, QAccessible::NameChanged).empty());
         QVERIFY(!heardFrom(log, QAccessible::TextCaretMoved).empty());
         QVERIFY(heardFrom(log, QAccessible::TextInserted).empty());
         QVERIFY(!heardFrom(list, QAccessible::ObjectReorder).empty());
+    }
+
+    // A reader that was told of every row holds an accessible object for each; the toolkit would
+    // renumber them all on every row that comes or goes. Once rows change they are let go, and
+    // what is asked for afterwards reads the list as it now is.
+    void rowsAreLetGoWhenRowsComeAndGo()
+    {
+        Bench b(1, 1);
+        QListWidget *list = b.f().List1;
+        for (int i = 0; i < 20; ++i)
+            list->addItem(QStringLiteral("127.0.0.1:%1").arg(1000 + i));
+        QTest::qWait(400); // the held-back change is told
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(iface->childCount(), 21);
+        std::vector<QAccessible::Id> told;
+        for (int i = 0; i < iface->childCount(); ++i)
+            told.push_back(QAccessible::uniqueId(iface->child(i)));
+        delete list->takeItem(5);
+        list->addItem(QStringLiteral("127.0.0.1:2000"));
+        for (QAccessible::Id id : told)
+            QVERIFY(!QAccessible::accessibleInterface(id));
+        QCOMPARE(iface->childCount(), 21);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(iface->child(i)->text(QAccessible::Name), list->item(i)->text());
     }
 
 private:

@@ -298,6 +298,43 @@ private slots:
         QVERIFY(!main);
     }
 
+    // A user file the login dialog reports (a record in neither UTF-8 nor GB18030) is reported
+    // once: the main window, reading the same file at its start, does not say it again.
+    void userFileProblemToldOnce()
+    {
+        Harness h;
+        QVERIFY(writeBytes(h.path("login.set"), "\"jos\xE9\",\"x\"\r\n" + record("admin", "tolvu")));
+        LoginOptions o = h.options();
+        o.openMainWindow = nullptr;
+        LoginDialog d(o);
+        QVERIFY(loaded(d));
+        QCOMPARE(h.dialogs.messages.size(), 1);
+        QVERIFY(h.dialogs.messages[0].text.contains(QStringLiteral("login.set")));
+        // The main window's own message boxes: read and closed as they come.
+        QStringList boxes;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->reject();
+            }
+        });
+        closer.start();
+        typeLogin(d, QStringLiteral("admin"), QStringLiteral("tolvu"), false);
+        d.cmdOK_Click();
+        closer.stop();
+        QPointer<QWidget> main;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMain"))
+                main = w;
+        QVERIFY(main);
+        QVERIFY2(boxes.filter(QStringLiteral("login.set")).isEmpty(), qPrintable(boxes.join(u'\n')));
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main);
+    }
+
     void initialPassword_data()
     {
         QTest::addColumn<QByteArray>("setup"); // empty: no setup.set
