@@ -405,7 +405,9 @@ void ValueGroupView::onCellsChanged(int group, const QList<int> &positions)
         if (k < 0 || k >= n)
             continue;
         const QRect &box = m_cells->boxes[size_t(k)];
-        if (k == previous + 1 && box.left() == run.left() && box.width() == run.width() && box.top() >= run.top()) {
+        const bool below = k == previous + 1 && box.left() == run.left() && box.width() == run.width() &&
+                           box.top() >= run.top();
+        if (below) {
             run |= box;
         } else {
             if (run.isValid())

@@ -410,13 +410,17 @@ void MainWindow::buildForm()
     f.Timer5->setObjectName(QStringLiteral("Timer5"));
 }
 
-// Page "报警" after the other pages, and the counter of unacknowledged alarms in the tab strip's
-// corner, outside the pages. The alarms run from here on, whether the page is shown or not.
+// Page "报警" after the other pages, built when first shown, and the counter of unacknowledged
+// alarms in the tab strip's corner, outside the pages. The alarms run from here on, whether the
+// page is built or not.
 void MainWindow::buildAlarms(const MainWindowOptions &options)
 {
     m_alarms = new AlarmController(*m_session, this);
     m_alarms->setOperatorName(options.currentUser);
-    m_alarmTab = defer(kAlarmPageCaption, [this] { return m_alarmPage = new AlarmPage(*m_alarms, *m_dialogs); });
+    m_alarmTab = defer(kAlarmPageCaption, [this] {
+        m_alarmPage = new AlarmPage(*m_alarms, *m_dialogs);
+        return m_alarmPage;
+    });
     m_form.SSTab2->setCornerWidget(new AlarmCounter(*m_alarms, m_form.SSTab2, m_form.SSTab2), Qt::TopRightCorner);
 }
 
