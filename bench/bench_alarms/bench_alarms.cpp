@@ -69,7 +69,7 @@ double windowFlood(const std::vector<QList<Reading>> &calm, const std::vector<QL
                                    QStringLiteral("bench")});
     w.show();
     AlarmController &alarms = w.alarms();
-    auto *page = w.findChild<AlarmPage *>(QStringLiteral("pageAlarms"));
+    auto *page = &w.alarmPage();
     QTabWidget *tabs = w.form().SSTab2;
     tabs->setCurrentIndex(tabs->indexOf(page));
     qint64 now = QDateTime::currentMSecsSinceEpoch();

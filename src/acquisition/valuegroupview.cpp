@@ -396,10 +396,28 @@ void ValueGroupView::onCellsChanged(int group, const QList<int> &positions)
 {
     if (group != m_group)
         return;
+    // One update for each run of boxes that stand one below the other: a region made of a
+    // hundred and sixty separate boxes costs more to build than the few columns they stand in.
     const int n = boxCount();
-    for (int k : positions)
-        if (k < n)
-            update(m_cells->boxes[size_t(k)]);
+    QRect run;
+    int previous = -2;
+    for (int k : positions) {
+        if (k < 0 || k >= n)
+            continue;
+        const QRect &box = m_cells->boxes[size_t(k)];
+        const bool below = k == previous + 1 && box.left() == run.left() && box.width() == run.width() &&
+                           box.top() >= run.top();
+        if (below) {
+            run |= box;
+        } else {
+            if (run.isValid())
+                update(run);
+            run = box;
+        }
+        previous = k;
+    }
+    if (run.isValid())
+        update(run);
     if (!QAccessible::isActive())
         return;
     if (m_awaiting.size() < size_t(m_grid.positions()))

@@ -335,7 +335,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
     buildAlarms(options);
     connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
-    m_site = new SiteController(*m_session, *m_sitePage, this);
+    m_site = new SiteController(*m_session, this);
     m_site->learner().setEnabled(options.learnAddresses);
     startUp(options);
 }
@@ -447,14 +447,18 @@ void MainWindow::buildForm()
                 unpark(page);
                 break;
             }
+        buildDeferred(shown);
     });
     m_trafficPage = new TrafficPage;
     park(m_trafficPage, QStringLiteral("通信记录"));
     park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
-    m_sitePage = new SitePage;
     coalescer->holdBack(f.txtRecIP);
-    coalescer->holdBack(m_sitePage->lblSiteSummary);
-    park(m_sitePage, QStringLiteral("站点总览"));
+    m_siteTab = defer(QStringLiteral("站点总览"), [this, coalescer] {
+        m_sitePage = new SitePage;
+        coalescer->holdBack(m_sitePage->lblSiteSummary);
+        m_site->attachPage(*m_sitePage);
+        return m_sitePage;
+    });
     f.SSTab2->setCurrentIndex(0);
 
     f.Timer2 = new QTimer(this);
@@ -465,13 +469,17 @@ void MainWindow::buildForm()
     f.Timer5->setObjectName(QStringLiteral("Timer5"));
 }
 
-// Page "报警" after the other pages, and the counter of unacknowledged alarms in the tab strip's
-// corner, outside the pages. The alarms run from here on, whether the page is shown or not.
+// Page "报警" after the other pages, built when first shown, and the counter of unacknowledged
+// alarms in the tab strip's corner, outside the pages. The alarms run from here on, whether the
+// page is built or not.
 void MainWindow::buildAlarms(const MainWindowOptions &options)
 {
     m_alarms = new AlarmController(*m_session, this);
     m_alarms->setOperatorName(options.currentUser);
-    m_form.SSTab2->addTab(new AlarmPage(*m_alarms, *m_dialogs), kAlarmPageCaption);
+    m_alarmTab = defer(kAlarmPageCaption, [this] {
+        m_alarmPage = new AlarmPage(*m_alarms, *m_dialogs);
+        return m_alarmPage;
+    });
     m_form.SSTab2->setCornerWidget(new AlarmCounter(*m_alarms, m_form.SSTab2, m_form.SSTab2), Qt::TopRightCorner);
 }
 
@@ -496,6 +504,30 @@ void MainWindow::unpark(QWidget *page)
         return;
     QWidget *standIn = it->first;
     m_parked.erase(it);
+    replaceStandIn(standIn, page);
+}
+
+QWidget *MainWindow::defer(const QString &caption, std::function<QWidget *()> build)
+{
+    auto *standIn = new QWidget;
+    m_form.SSTab2->addTab(standIn, caption);
+    m_deferred.emplace_back(standIn, std::move(build));
+    return standIn;
+}
+
+void MainWindow::buildDeferred(QWidget *standIn)
+{
+    const auto it = std::find_if(m_deferred.begin(), m_deferred.end(),
+                                 [&](const auto &d) { return d.first == standIn; });
+    if (it == m_deferred.end())
+        return;
+    const std::function<QWidget *()> build = std::move(it->second);
+    m_deferred.erase(it);
+    replaceStandIn(standIn, build());
+}
+
+void MainWindow::replaceStandIn(QWidget *standIn, QWidget *page)
+{
     QTabWidget *tabs = m_form.SSTab2;
     const int index = tabs->indexOf(standIn);
     const int current = tabs->currentIndex();
@@ -522,8 +554,14 @@ TrafficController &MainWindow::traffic()
 
 SitePage &MainWindow::sitePage()
 {
-    unpark(m_sitePage);
+    buildDeferred(m_siteTab);
     return *m_sitePage;
+}
+
+AlarmPage &MainWindow::alarmPage()
+{
+    buildDeferred(m_alarmTab);
+    return *m_alarmPage;
 }
 
 HistoryForm &MainWindow::historyForm()
@@ -536,18 +574,7 @@ void MainWindow::buildHistoryPageNow()
 {
     if (!m_historyTab)
         return;
-    QTabWidget *tabs = m_form.SSTab2;
-    const int index = tabs->indexOf(m_historyTab);
-    const int current = tabs->currentIndex();
-    QWidget *page = buildHistoryPage(m_historyForm);
-    {
-        // The tab is the same to everyone watching it: the page takes the stand-in's place.
-        const QSignalBlocker block(tabs);
-        tabs->insertTab(index, page, tabs->tabText(index));
-        tabs->removeTab(index + 1);
-        tabs->setCurrentIndex(current);
-    }
-    delete std::exchange(m_historyTab, nullptr);
+    replaceStandIn(std::exchange(m_historyTab, nullptr), buildHistoryPage(m_historyForm));
     if (m_history)
         m_history->attachPage();
 }

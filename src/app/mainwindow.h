@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ namespace kx {
 
 class AcquisitionController;
 class AlarmController;
+class AlarmPage;
 class CommissioningController;
 class ConfigController;
 class ConnectionController;
@@ -66,7 +68,8 @@ public:
     TrafficController &traffic(); // its page is in its tab from here on
     AlarmController &alarms() { return *m_alarms; }
     SiteController &site() { return *m_site; }
-    SitePage &sitePage(); // its page is in its tab from here on
+    SitePage &sitePage(); // its page is built and in its tab from here on
+    AlarmPage &alarmPage(); // the same
     const UserTable &userTable() const { return m_userTable; }
     const QStringList &startupProblems() const { return m_startupProblems; }
 
@@ -81,6 +84,11 @@ private:
     // A page kept out of its tab until first shown: built, but never laid out or polished.
     void park(QWidget *page, const QString &caption);
     void unpark(QWidget *page);
+    // A page built when its tab is first chosen: until then a bare stand-in holds the tab.
+    QWidget *defer(const QString &caption, std::function<QWidget *()> build);
+    void buildDeferred(QWidget *standIn);
+    // The page takes the stand-in's tab; the tab is the same to everyone watching it.
+    void replaceStandIn(QWidget *standIn, QWidget *page);
     // The least size of the client and of each design page: every control on it reachable.
     void updateReach();
     void applyGridSettings(qint16 defaultAddress, qint16 channels, qint16 sensors);
@@ -102,6 +110,10 @@ private:
     QWidget *m_historyTab = nullptr; // stands in its tab until the page is built
     QWidget *m_parking = nullptr;
     std::vector<std::pair<QWidget *, QWidget *>> m_parked; // stand-in, page
+    std::vector<std::pair<QWidget *, std::function<QWidget *()>>> m_deferred; // stand-in, builder
+    QWidget *m_siteTab = nullptr;
+    QWidget *m_alarmTab = nullptr;
+    AlarmPage *m_alarmPage = nullptr;
     HistoryController *m_history = nullptr;
     CommissioningForm m_commissioningForm;
     CommissioningController *m_commissioning = nullptr;

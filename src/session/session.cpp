@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -51,6 +54,10 @@ Session::Session(MainForm &f, OperatorDialogs &d, const QString &dir, QObject *p
     form.txtState->setMaximumBlockCount(kStateLines);
     // What it shows is replaced with every reply: no edit of it is kept for undoing.
     form.txtState->setUndoRedoEnabled(false);
+    connect(form.txtState->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_settingHex)
+            m_pendingHex.reset();
+    });
     m_displayTimer.setSingleShot(true);
     m_displayTimer.setInterval(kUnrequestedDisplayMs);
     connect(&m_displayTimer, &QTimer::timeout, this, &Session::renderUnrequested);
@@ -66,24 +73,45 @@ void Session::registerHandler(qint16 code, Handler handler)
     m_handlers[code] = std::move(handler);
 }
 
+namespace {
+// Posted at the priority of a window's repaint request, after the one the reply's readings
+// asked for: it comes once they are drawn.
+const QEvent::Type kSetHexEvent = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
 void Session::RenderReplyHex(const QByteArray &reply)
 {
-    // The text is there at once; it is drawn in the frame after the one that shows the reply's
-    // readings, which its layout and paint would otherwise hold up.
+    // Laying out the text (up to about a thousand characters, wrapped) is the larger part of a
+    // reply's handling: the box takes it once the readings are on the screen. A write of the
+    // box meanwhile (cleared, another text) stands in its place, as it would have replaced it.
+    m_pendingHex = ReplyText(reply);
+}
+
+void Session::setPendingHex()
+{
+    if (!m_pendingHex)
+        return;
+    const QString text = *std::exchange(m_pendingHex, std::nullopt);
     QPlainTextEdit *state = form.txtState;
-    state->viewport()->setUpdatesEnabled(false);
-    // One edit of the document in place, not a new document: about a third less work than
-    // setPlainText, and the box shows the text from its start as setPlainText would.
+    const QScopedValueRollback setting(m_settingHex, true);
+    // One edit of the document in place, not a new document, in one edit block: the cursor
+    // finds its place once, and the box shows the text from its start as setPlainText would.
     QTextCursor all(state->document());
-    all.select(QTextCursor::Document);
-    all.insertText(ReplyText(reply));
+    all.beginEditBlock();
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    all.insertText(text);
+    all.endEditBlock();
     state->moveCursor(QTextCursor::Start);
     state->verticalScrollBar()->setValue(0);
-    if (!std::exchange(m_hexDrawPending, true))
-        QTimer::singleShot(0, this, [this] {
-            m_hexDrawPending = false;
-            form.txtState->viewport()->setUpdatesEnabled(true);
-        });
+}
+
+bool Session::event(QEvent *event)
+{
+    if (event->type() != kSetHexEvent)
+        return QObject::event(event);
+    m_hexPosted = false;
+    setPendingHex();
+    return true;
 }
 
 void Session::doWithData(const QByteArray &inx)
@@ -96,6 +124,8 @@ void Session::doWithData(const QByteArray &inx)
         closing = it->second(inx);
     if (closing)
         bringToFront(Indicator::Image::Connected);
+    if (m_pendingHex && !std::exchange(m_hexPosted, true))
+        QCoreApplication::postEvent(this, new QEvent(kSetHexEvent), Qt::LowEventPriority);
     emit replyHandled(code);
 }
 
@@ -581,6 +611,7 @@ int Session::FindSelectedClient()
 
 void Session::appendState(const QString &text)
 {
+    setPendingHex();
     QPlainTextEdit *state = form.txtState;
     QTextCursor c(state->document());
     c.movePosition(QTextCursor::End);

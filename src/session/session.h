@@ -95,6 +95,7 @@ public:
     // imgConnected to the front.
     void doWithData(const QByteArray &inx);
     void RenderReplyHex(const QByteArray &reply);
+    bool event(QEvent *event) override;
     // The reply being dispatched right now (inside a handler), with where and when it came.
     const ReplyEvent *currentReply() const { return m_currentReply; }
     void AppendStatusLine(const QString &text, const QColor &colour);
@@ -266,7 +267,11 @@ private:
 
     // Display of unasked-for input, at most every kUnrequestedDisplayMs.
     QTimer m_displayTimer;
-    bool m_hexDrawPending = false; // txtState holds a reply's hex text not yet drawn
+    // A reply's hex text for txtState, set there once the window has drawn the reply's readings.
+    std::optional<QString> m_pendingHex;
+    bool m_hexPosted = false;
+    bool m_settingHex = false;
+    void setPendingHex();
     struct Shown {
         QString endpoint;
         QByteArray tail;

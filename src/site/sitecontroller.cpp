@@ -26,21 +26,13 @@ quint32 ipv4Of(const QString &endpoint)
 }
 } // namespace
 
-SiteController::SiteController(Session &session, SitePage &page, QObject *parent)
+SiteController::SiteController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_page(page)
     , m_model(new SiteModel(this))
     , m_learner(new AddressLearner(session, this))
     , m_patrol(new Patrol(session, *m_model, this))
 {
-    connect(page.cmdStartPatrol, &QPushButton::clicked, m_patrol, &Patrol::start);
-    connect(page.cmdStopPatrol, &QPushButton::clicked, m_patrol, &Patrol::stop);
-    connect(m_patrol, &Patrol::runningChanged, this, [this](bool running) {
-        m_page.cmdStartPatrol->setEnabled(!running);
-        m_page.cmdStopPatrol->setEnabled(running);
-    });
-    page.tblSite->setModel(m_model);
     ModuleServer &server = session.server();
     connect(&server, &ModuleServer::connected, this, [this](int slot, const QString &endpoint) {
         m_model->addConnection(m_session.server().connectionId(slot), endpoint, ipv4Of(endpoint), nowMs());
@@ -74,12 +66,28 @@ SiteController::SiteController(Session &session, SitePage &page, QObject *parent
         if (slot >= 0 && m_session.server().isOpen(slot))
             m_model->readings(m_session.server().connectionId(slot), e.group, e.readings, e.timeMs);
     });
-    connect(page.tblSite, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { selectInClientList(index.row()); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &SiteController::updateSummary);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &SiteController::updateSummary);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SiteController::updateSummary);
+}
+
+void SiteController::attachPage(SitePage &page)
+{
+    if (m_page)
+        return;
+    m_page = &page;
+    connect(page.cmdStartPatrol, &QPushButton::clicked, m_patrol, &Patrol::start);
+    connect(page.cmdStopPatrol, &QPushButton::clicked, m_patrol, &Patrol::stop);
+    const auto showRunning = [this](bool running) {
+        m_page->cmdStartPatrol->setEnabled(!running);
+        m_page->cmdStopPatrol->setEnabled(running);
+    };
+    connect(m_patrol, &Patrol::runningChanged, this, showRunning);
+    showRunning(m_patrol->isRunning());
+    page.tblSite->setModel(m_model);
+    connect(page.tblSite, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { selectInClientList(index.row()); });
     updateSummary();
 }
 
@@ -118,13 +126,15 @@ bool SiteController::selectInClientList(int row)
 
 void SiteController::updateSummary()
 {
+    if (!m_page)
+        return;
     int online = 0, noAnswer = 0, gone = 0;
     for (const SiteRow &r : m_model->rows()) {
         online += r.state == SiteRow::State::Online;
         noAnswer += r.state == SiteRow::State::NoAnswer;
         gone += r.state == SiteRow::State::Gone;
     }
-    m_page.lblSiteSummary->setText(QStringLiteral("模块 %1，在线 %2，无应答 %3，已断开 %4")
+    m_page->lblSiteSummary->setText(QStringLiteral("模块 %1，在线 %2，无应答 %3，已断开 %4")
                                        .arg(m_model->rows().size())
                                        .arg(online)
                                        .arg(noAnswer)

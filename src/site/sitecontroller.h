@@ -18,7 +18,11 @@ class SitePage;
 class SiteController : public QObject {
     Q_OBJECT
 public:
-    SiteController(Session &session, SitePage &page, QObject *parent = nullptr);
+    // The overview is kept from here on; its page comes when first shown (attachPage).
+    explicit SiteController(Session &session, QObject *parent = nullptr);
+
+    // Shows the overview on page, from what was kept so far on.
+    void attachPage(SitePage &page);
 
     // Reads names.ini of the settings directory; what cannot be taken is added to *problems.
     void loadNames(QStringList *problems);
@@ -32,7 +36,7 @@ public:
 private:
     void updateSummary();
     Session &m_session;
-    SitePage &m_page;
+    SitePage *m_page = nullptr;
     SiteModel *m_model;
     AddressLearner *m_learner;
     Patrol *m_patrol;

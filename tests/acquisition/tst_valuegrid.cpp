@@ -300,6 +300,23 @@ private slots:
         // The same texts again change nothing.
         grid.setTexts(1, texts);
         QCOMPARE(changed.size(), 1);
+
+        // A run of boxes, over the end of a column: each of them repaints, none of the others.
+        QCoreApplication::processEvents();
+        painted.region = QRegion();
+        for (int k = 10; k < 30; ++k)
+            texts[k] = QStringLiteral("26.%1").arg(k);
+        grid.setTexts(1, texts);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        // (What of a box the frame shows: the last rows may be below its edge.)
+        const QRegion visible = view->visibleRegion();
+        for (int k = 0; k < 40; ++k) {
+            const QRegion box = visible & view->boxRect(k);
+            if (box.isEmpty())
+                continue;
+            const bool whole = (painted.region & box) == box;
+            QVERIFY2(whole == (k >= 10 && k < 30), qPrintable(QString::number(k)));
+        }
     }
 
     void keysMouseAndCopy()

@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     window.showMaximized();
     f.SSTab2->setCurrentIndex(f.SSTab2->count() - 1);
     pause(300);
-    auto *page = window.findChild<kx::AlarmPage *>(QStringLiteral("pageAlarms"));
+    auto *page = &window.alarmPage();
     page->refresh();
     page->table()->resizeColumnsToContents();
     page->table()->selectRow(0);

@@ -95,7 +95,7 @@ private slots:
         connect(&alarms, &AlarmController::transitions, this,
                 [&events](const QList<AlarmEvent> &e) { events.append(e); });
         auto *counter = w.findChild<AlarmCounter *>(QStringLiteral("cmdAlarmCounter"));
-        auto *page = w.findChild<AlarmPage *>(QStringLiteral("pageAlarms"));
+        auto *page = &w.alarmPage();
         QVERIFY(counter && page);
         QCOMPARE(counter->text(), QStringLiteral("未确认报警 0"));
         QVERIFY(!counter->styleSheet().contains(QStringLiteral("255, 0, 0")));

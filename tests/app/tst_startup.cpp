@@ -1,4 +1,8 @@
+#include "alarms/alarmpage.h"
 #include "app/mainwindow.h"
+#include "site/patrol.h"
+#include "site/sitecontroller.h"
+#include "site/sitepage.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 
@@ -410,6 +414,7 @@ private slots:
         QTest::newRow("通信记录") << 4 << "pageTraffic";
         QTest::newRow("调试验收") << 5 << "pageCommissioning";
         QTest::newRow("站点总览") << 6 << "SitePage";
+        QTest::newRow("报警") << 7 << "pageAlarms";
     }
 
     void laterPagesComeWithTheirTab()
@@ -438,6 +443,38 @@ private slots:
         tabs->setCurrentIndex(tab);
         QCOMPARE(tabs->currentWidget(), shown);
         QCOMPARE(w.findChildren<QWidget *>(page).size(), 1);
+    }
+
+    // A page built on its first show shows what happened before it: the site overview's
+    // module that dialled in and the patrol that runs; the alarm page takes its own tab.
+    void laterPagesShowWhatCameBefore()
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        MainWindow w({dir.path(), kAddresses, &dialogs});
+        QTabWidget *tabs = w.form().SSTab2;
+        QVERIFY(w.session().server().listen(QStringLiteral("127.0.0.1"), 0));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, w.session().server().serverPort());
+        QTRY_COMPARE(w.site().model().rowCount(), 1);
+        w.site().patrol().start();
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("SitePage")));
+        QVERIFY(!tabs->findChild<QWidget *>(QStringLiteral("pageAlarms")));
+
+        SitePage &site = w.sitePage();
+        QCOMPARE(site.tblSite->model(), &w.site().model());
+        QVERIFY(site.lblSiteSummary->text().startsWith(QStringLiteral("模块 1，")));
+        QVERIFY(!site.cmdStartPatrol->isEnabled());
+        QVERIFY(site.cmdStopPatrol->isEnabled());
+        site.cmdStopPatrol->click();
+        QVERIFY(!w.site().patrol().isRunning());
+        QVERIFY(site.cmdStartPatrol->isEnabled());
+        QCOMPARE(&w.sitePage(), &site);
+
+        AlarmPage &alarms = w.alarmPage();
+        QCOMPARE(tabs->indexOf(&alarms), tabs->count() - 1);
+        QCOMPARE(tabs->tabText(tabs->indexOf(&alarms)), kAlarmPageCaption);
+        QCOMPARE(tabs->currentIndex(), 0);
     }
 
     void shutdownClosesTheServer()

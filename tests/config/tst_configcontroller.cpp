@@ -98,6 +98,8 @@ private slots:
     void replies_data();
     void replies();
     void laterRepliesRewrite();
+    void replyTextBesideOtherWrites_data();
+    void replyTextBesideOtherWrites();
     void save_data();
     void save();
     void saveDuringRead();
@@ -323,6 +325,42 @@ void tst_ConfigController::replies_data()
     QTest::newRow("change, two bytes") << true << false << QByteArray::fromHex("01 06") << untouched;
 }
 
+// What the box shows when something else writes it after a reply and before the reply's text
+// is drawn: the same as had the text been there at once. The newest of two replies wins.
+void tst_ConfigController::replyTextBesideOtherWrites_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("shown");
+    const QString hex = ReplyText(QByteArray::fromHex("01 25 02"));
+    QTest::newRow("nothing") << "" << hex;
+    QTest::newRow("cleared") << "clear" << "";
+    QTest::newRow("another text") << "set" << "other";
+    QTest::newRow("a line added") << "append" << hex + "no select client\n";
+    QTest::newRow("a newer reply") << "reply" << ReplyText(QByteArray::fromHex("01 06"));
+}
+
+void tst_ConfigController::replyTextBesideOtherWrites()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, shown);
+    Rig rig;
+    MainForm &f = rig.f();
+    f.txtState->setPlainText("old");
+    rig.s().doWithData(QByteArray::fromHex("01 25 02"));
+    if (write == "clear")
+        f.txtState->clear();
+    else if (write == "set")
+        f.txtState->setPlainText("other");
+    else if (write == "append")
+        rig.s().appendState("no select client\r\n");
+    else if (write == "reply")
+        rig.s().doWithData(QByteArray::fromHex("01 06"));
+    QTest::qWait(50);
+    QCOMPARE(f.txtState->toPlainText(), shown);
+    if (write != "append") // a reply's text is shown from its start
+        QCOMPARE(f.txtState->textCursor().position(), 0);
+}
+
 void tst_ConfigController::replies()
 {
     QFETCH(bool, change);
@@ -358,7 +396,8 @@ void tst_ConfigController::replies()
     QCOMPARE(got, boxes);
     for (QLineEdit *box : neverWritten)
         QCOMPARE(box->text(), QStringLiteral("99"));
-    QCOMPARE(f.txtState->toPlainText(), ReplyText(reply));
+    // The box takes the reply's text once the window has drawn what the reply changed.
+    QTRY_COMPARE(f.txtState->toPlainText(), ReplyText(reply));
     QCOMPARE(f.Picture2->front(), Indicator::Image::Connected);
     QVERIFY(rig.dialogs.messages.isEmpty());
 }
