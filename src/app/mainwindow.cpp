@@ -280,6 +280,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
     m_site = new SiteController(*m_session, *m_sitePage, this);
     m_site->learner().setEnabled(options.learnAddresses);
+    m_site->followAlarms(*m_alarms);
     startUp(options);
 }
 

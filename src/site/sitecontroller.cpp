@@ -1,5 +1,6 @@
 #include "site/sitecontroller.h"
 
+#include "alarms/alarmcontroller.h"
 #include "site/addresslearner.h"
 #include "site/patrol.h"
 #include "site/sitepage.h"
@@ -54,8 +55,10 @@ SiteController::SiteController(Session &session, SitePage &page, QObject *parent
             if (r.connection != 0)
                 m_model->closed(r.connection, now);
     });
-    connect(m_learner, &AddressLearner::learned, this,
-            [this](quint64 connection, int address) { m_model->setAddress(connection, address); });
+    connect(m_learner, &AddressLearner::learned, this, [this](quint64 connection, int address) {
+        m_model->setAddress(connection, address);
+        updateAlarmCounts();
+    });
     connect(m_learner, &AddressLearner::notLearned, this,
             [this](quint64 connection) { m_model->setState(connection, SiteRow::State::NoAnswer, nowMs()); });
     connect(&session, &Session::received, this, [this](const ReplyEvent &e) {
@@ -97,6 +100,24 @@ void SiteController::loadNames(QStringList *problems)
     if (problems && !lines.isEmpty())
         problems->append(fileProblemsText(kNamesFile, lines));
     m_model->setNames(*names);
+}
+
+void SiteController::followAlarms(AlarmController &alarms)
+{
+    m_alarms = &alarms;
+    connect(&alarms, &AlarmController::alarmsChanged, this, &SiteController::updateAlarmCounts);
+    connect(m_patrol, &Patrol::roundStarted, &alarms, &AlarmController::setPatrolled);
+    updateAlarmCounts();
+}
+
+void SiteController::updateAlarmCounts()
+{
+    if (!m_alarms)
+        return;
+    for (const SiteRow &r : std::vector<SiteRow>(m_model->rows())) {
+        if (const auto id = r.id(); id && r.alarms != m_alarms->engine().countOf(*id))
+            m_model->setAlarmCount(*id, m_alarms->engine().countOf(*id));
+    }
 }
 
 bool SiteController::selectInClientList(int row)

@@ -11,6 +11,7 @@
 namespace kx {
 
 class AddressLearner;
+class AlarmController;
 class Patrol;
 class Session;
 class SitePage;
@@ -22,6 +23,9 @@ public:
 
     // Reads names.ini of the settings directory; what cannot be taken is added to *problems.
     void loadNames(QStringList *problems);
+    // The rows' alarm counts follow the alarms, live, and the patrol's modules are watched for
+    // falling silent.
+    void followAlarms(AlarmController &alarms);
     // Selects the List1 entry of the row's module when it is connected; false otherwise.
     bool selectInClientList(int row);
 
@@ -31,6 +35,8 @@ public:
 
 private:
     void updateSummary();
+    void updateAlarmCounts();
+    AlarmController *m_alarms = nullptr;
     Session &m_session;
     SitePage &m_page;
     SiteModel *m_model;

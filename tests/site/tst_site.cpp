@@ -1,6 +1,7 @@
 // The site overview against simulated modules, through the real server, session and commands:
 // address learning beside the operator's commands, and the rows across a hang-up and a return.
 
+#include "alarms/alarmcontroller.h"
 #include "app/mainwindow.h"
 #include "protocol/addressframes.h"
 #include "session/dialogs.h"
@@ -30,11 +31,13 @@ struct Rig {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> w;
     std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
-    explicit Rig(int defaultAddress = 1, const QByteArray &names = {})
+    explicit Rig(int defaultAddress = 1, const QByteArray &names = {}, const QByteArray &alarms = {})
     {
         write(QStringLiteral("ModSet.set"), QStringLiteral("%1,2,40,1\r\n").arg(defaultAddress).toLatin1());
         if (!names.isEmpty())
             write(QStringLiteral("names.ini"), names);
+        if (!alarms.isEmpty())
+            write(QStringLiteral("alarms.ini"), alarms);
         MainWindowOptions o{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs};
         o.learnAddresses = true;
         w = std::make_unique<MainWindow>(o);
@@ -274,6 +277,67 @@ private slots:
         r.w.reset();
         r.w = std::make_unique<MainWindow>(o);
         QVERIFY(!r.w->site().patrol().isRunning());
+    }
+
+    // The patrol's replies go into the alarms as the Parts' reads do: a hot module's sensors
+    // raise 高温 and its row counts them; a patrolled module that stays silent raises 通信中断
+    // though the Parts' polling never ran. An operator's read of the same module counts nothing
+    // twice.
+    void patrolRaisesAlarms()
+    {
+        Rig r(1, {}, "[default]\nhigh=30\nhighHigh=90\ndelayReadings=1\ncommLossMinutes=1\n");
+        QCOMPARE(r.w->startupProblems(), QStringList());
+        AlarmController &alarms = r.w->alarms();
+        qint64 offset = 0;
+        alarms.setClock([&offset] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+        sim::SimConfig cfg;
+        std::vector<sim::ModuleSimulator *> m;
+        for (int a = 1; a <= 3; ++a) {
+            cfg.address = uint8_t(a);
+            cfg.baseTemperature = a == 1 ? 30 : 20; // module 1 reads 32.01 .. 34.40
+            m.push_back(&r.add(cfg));
+            r.dial(*m.back());
+        }
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(r.cell(row, SiteModel::Address), QString::number(row + 1));
+        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("0"));
+        m[2]->config().dropEvery = 1;
+        Patrol &patrol = r.w->site().patrol();
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        r.w->sitePage().cmdStartPatrol->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        const ModuleId hot{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 1};
+        QCOMPARE(alarms.engine().countOf(hot), 80);
+        const Alarm *a = alarms.engine().alarm(AlarmKey{hot, 2, 40, AlarmKind::High});
+        QVERIFY(a);
+        QCOMPARE(a->value, 34.40);
+        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(r.cell(1, SiteModel::Alarms), QStringLiteral("0"));
+
+        r.f().List1->setCurrentRow(0);
+        r.f().txtChannel->setText(QStringLiteral("1"));
+        QSignalSpy changed(&alarms, &AlarmController::transitions);
+        r.f().cmdDoonce->click();
+        QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 01 03 50")));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(alarms.engine().unacknowledgedCount(), 80);
+
+        // A minute on, the next round: the two that answer are heard, the silent one is lost.
+        offset = 61 * 1000;
+        patrol.stop();
+        patrol.start();
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 2, 5000);
+        alarms.tick();
+        const ModuleId silent{hot.ipv4, 3};
+        QVERIFY(alarms.engine().alarm(AlarmKey{silent, 0, 0, AlarmKind::CommLoss}));
+        QCOMPARE(alarms.engine().countOf(silent), 1);
+        QCOMPARE(alarms.engine().countOf(ModuleId{hot.ipv4, 2}), 0);
+        QCOMPARE(alarms.engine().alarm(AlarmKey{hot, 0, 0, AlarmKind::CommLoss}), nullptr);
+        QCOMPARE(r.cell(2, SiteModel::Alarms), QStringLiteral("1"));
+        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
     }
 
     void patrolInterval_data()
