@@ -281,6 +281,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_site = new SiteController(*m_session, *m_sitePage, this);
     m_site->learner().setEnabled(options.learnAddresses);
     m_site->followAlarms(*m_alarms);
+    m_traffic->setModuleNamer([site = m_site](const QString &endpoint) { return site->moduleNameAt(endpoint); });
     startUp(options);
 }
 

@@ -120,6 +120,16 @@ void SiteController::updateAlarmCounts()
     }
 }
 
+QString SiteController::moduleNameAt(const QString &endpoint) const
+{
+    const std::vector<SiteRow> &rows = m_model->rows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->endpoint == endpoint)
+            return it->id() ? m_model->names().moduleName(*it->id()) : QString();
+    }
+    return {};
+}
+
 bool SiteController::selectInClientList(int row)
 {
     if (row < 0 || row >= int(m_model->rows().size()))

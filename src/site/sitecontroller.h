@@ -26,6 +26,8 @@ public:
     // The rows' alarm counts follow the alarms, live, and the patrol's modules are watched for
     // falling silent.
     void followAlarms(AlarmController &alarms);
+    // The names file's name of the module on (or last on) that endpoint; empty when none.
+    QString moduleNameAt(const QString &endpoint) const;
     // Selects the List1 entry of the row's module when it is connected; false otherwise.
     bool selectInClientList(int row);
 

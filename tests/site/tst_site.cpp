@@ -11,7 +11,12 @@
 #include "site/patrol.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
+#include "traffic/trafficcontroller.h"
+#include "traffic/trafficformat.h"
+#include "traffic/trafficmodel.h"
+#include "traffic/trafficpage.h"
 
+#include <QComboBox>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QListWidget>
@@ -338,6 +343,38 @@ private slots:
         QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
         QCOMPARE(r.dialogs.messages.size(), 0);
         QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
+    }
+
+    // The traffic page shows a module's name beside its endpoint once the module has told its
+    // address: in the log, the counters and the module filter. One without a name keeps the
+    // endpoint alone.
+    void trafficNamesModules()
+    {
+        Rig r(3, "[module 127.0.0.1-3]\nname=3号仓\n");
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        sim::ModuleSimulator &named = r.add(cfg);
+        cfg.address = 4;
+        sim::ModuleSimulator &plain = r.add(cfg);
+        r.dial(named);
+        r.dial(plain);
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        QTRY_COMPARE(r.cell(1, SiteModel::Address), QStringLiteral("4"));
+        TrafficController &traffic = r.w->traffic();
+        traffic.refresh();
+        const QString label = endpointOf(named) + QStringLiteral(" 3号仓");
+        QComboBox *box = traffic.page().cboTrafficModule;
+        QVERIFY(box->findText(label) >= 0);
+        QVERIFY(box->findText(endpointOf(plain)) >= 0);
+        box->setCurrentIndex(box->findText(label));
+        TrafficModel &log = traffic.model();
+        QVERIFY(log.rowCount() > 0);
+        for (int row = 0; row < log.rowCount(); ++row)
+            QCOMPARE(log.index(row, int(TrafficColumn::Module)).data().toString(), label);
+        QStringList counted;
+        for (int row = 0; row < traffic.countersModel().rowCount(); ++row)
+            counted << traffic.countersModel().index(row, TrafficCountersModel::Module).data().toString();
+        QVERIFY2(counted.contains(label) && counted.contains(endpointOf(plain)), qPrintable(counted.join(u'|')));
     }
 
     void patrolInterval_data()
