@@ -60,6 +60,12 @@ public:
     AlarmEngine &engine() { return m_engine; }
     const AlarmEngine &engine() const { return m_engine; }
     const SiteNames &names() const { return m_names; }
+    // Names edited from the tool: they apply from the next reading on.
+    void setNames(const SiteNames &names)
+    {
+        m_names = names;
+        m_engine.setNames(names);
+    }
     AlarmJournal &journal() { return m_journal; }
     AlarmNotifier &notifier() { return m_notifier; }
     const AlarmSettings &settings() const { return m_settings; }

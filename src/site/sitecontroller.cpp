@@ -2,6 +2,7 @@
 
 #include "alarms/alarmcontroller.h"
 #include "site/addresslearner.h"
+#include "site/namesdialog.h"
 #include "site/patrol.h"
 #include "site/sitepage.h"
 #include "session/session.h"
@@ -77,6 +78,7 @@ SiteController::SiteController(Session &session, SitePage &page, QObject *parent
         if (slot >= 0 && m_session.server().isOpen(slot))
             m_model->readings(m_session.server().connectionId(slot), e.group, e.readings, e.timeMs);
     });
+    connect(page.cmdEditNames, &QPushButton::clicked, this, [this] { editNames(); });
     connect(page.tblSite, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { selectInClientList(index.row()); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -128,6 +130,64 @@ QString SiteController::moduleNameAt(const QString &endpoint) const
             return it->id() ? m_model->names().moduleName(*it->id()) : QString();
     }
     return {};
+}
+
+bool SiteController::editNames(int row)
+{
+    if (row < 0)
+        row = m_page.tblSite->currentIndex().row();
+    const std::optional<ModuleId> id =
+        row >= 0 && row < int(m_model->rows().size()) ? m_model->rows()[size_t(row)].id() : std::nullopt;
+    if (!id) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("请先在表中选择一个已知地址的模块"));
+        return false;
+    }
+    const SiteNames &names = m_model->names();
+    const QString name = names.moduleName(*id);
+    QStringList channels;
+    for (int c = 1; c <= std::clamp<int>(m_session.settings.channelCount, 1, kNamesMaxChannel); ++c)
+        channels << names.channelName(*id, c);
+    auto *dialog = new NamesDialog(id->key(), name, channels, &m_page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id, name, channels] {
+        // Only what the operator changed is written, into the module's own section: a name
+        // that comes from a shared section stays there.
+        const QString newName = dialog->moduleName();
+        const QStringList newChannels = dialog->channelNames();
+        QMap<int, QString> changed;
+        for (qsizetype c = 0; c < newChannels.size(); ++c)
+            if (newChannels[c] != channels.value(c))
+                changed.insert(int(c) + 1, newChannels[c]);
+        if (newName != name || !changed.isEmpty())
+            applyNames(id, newName == name ? std::nullopt : std::optional<QString>(newName), changed);
+    });
+    dialog->open();
+    return true;
+}
+
+bool SiteController::applyNames(const ModuleId &module, const std::optional<QString> &name,
+                                const QMap<int, QString> &channelNames)
+{
+    const QString path = QDir(m_session.settingsDir).filePath(kNamesFile);
+    QString error;
+    std::optional<SiteNames> names = SiteNames::load(path, nullptr, &error);
+    if (!names) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), error);
+        return false;
+    }
+    const ModuleSelector at = ModuleSelector::of(module);
+    if (name)
+        names->setModuleName(at, *name);
+    for (auto it = channelNames.cbegin(); it != channelNames.cend(); ++it)
+        names->setChannelName(at, it.key(), it.value());
+    if (!names->save(path, &error)) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("无法写入“%1”：%2").arg(path, error));
+        return false;
+    }
+    m_model->setNames(*names);
+    if (m_alarms)
+        m_alarms->setNames(*names);
+    return true;
 }
 
 bool SiteController::selectInClientList(int row)

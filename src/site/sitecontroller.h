@@ -6,7 +6,9 @@
 #include "site/sitemodel.h"
 
 #include <QObject>
+#include <QMap>
 #include <QStringList>
+#include <optional>
 
 namespace kx {
 
@@ -28,6 +30,16 @@ public:
     void followAlarms(AlarmController &alarms);
     // The names file's name of the module on (or last on) that endpoint; empty when none.
     QString moduleNameAt(const QString &endpoint) const;
+    // Opens "编辑名称" for the module of that row (the table's current one when -1); false when
+    // the row has no module whose address is known.
+    bool editNames(int row = -1);
+    // Puts the names into names.ini as it is on disk now (its comments, order and other lines
+    // stay) and shows them everywhere; false, after telling the operator, when the file cannot
+    // be read or written.
+    // A name given (empty: taken out of the module's own section) replaces the module's own;
+    // channels by number from 1.
+    bool applyNames(const ModuleId &module, const std::optional<QString> &name,
+                    const QMap<int, QString> &channelNames);
     // Selects the List1 entry of the row's module when it is connected; false otherwise.
     bool selectInClientList(int row);
 

@@ -8,6 +8,7 @@
 #include "session/session.h"
 #include "sim/modulesimulator.h"
 #include "site/addresslearner.h"
+#include "site/namesdialog.h"
 #include "site/patrol.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
@@ -17,6 +18,7 @@
 #include "traffic/trafficpage.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QListWidget>
@@ -375,6 +377,62 @@ private slots:
         for (int row = 0; row < traffic.countersModel().rowCount(); ++row)
             counted << traffic.countersModel().index(row, TrafficCountersModel::Module).data().toString();
         QVERIFY2(counted.contains(label) && counted.contains(endpointOf(plain)), qPrintable(counted.join(u'|')));
+    }
+
+    // "编辑名称" names the chosen module and its cables in names.ini as the file is on disk:
+    // comments, other sections and lines typed meanwhile stay, a cable emptied goes, and the
+    // overview and the alarms take the names at once. Cancel writes nothing.
+    void editNamesFromTheOverview()
+    {
+        const QByteArray before = "# 城南粮库\n[default]\nposition 5=第5层\n\n[module 127.0.0.1-3]\n"
+                                  "# 东边\nchannel 2=旧缆\n";
+        Rig r(3, before);
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        r.dial(r.add(cfg));
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        SitePage &page = r.w->sitePage();
+        r.write(QStringLiteral("names.ini"), before + "[module address 9]\nname=九号仓\n"); // by hand, since
+
+        auto openDialog = [&] {
+            page.tblSite->setCurrentIndex(r.model().index(0, SiteModel::Name));
+            page.cmdEditNames->click();
+            NamesDialog *d = page.findChild<NamesDialog *>();
+            [&] { QTRY_VERIFY(d && d->isVisible()); }();
+            return d;
+        };
+        NamesDialog *d = openDialog();
+        QCOMPARE(d->txtChannelNames.size(), 2);
+        QCOMPARE(d->txtChannelNames[1]->text(), QStringLiteral("旧缆"));
+        d->txtModuleName->setText(QStringLiteral("3号仓"));
+        d->txtChannelNames[0]->setText(QStringLiteral(" 东1缆\n"));
+        d->txtChannelNames[1]->clear();
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+
+        QFile f(r.dir.filePath(QStringLiteral("names.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        for (const char *kept : {"# 城南粮库\n[default]\nposition 5=第5层\n", "[module 127.0.0.1-3]\n# 东边\n",
+                                 "[module address 9]\nname=九号仓\n", "name=3号仓\n", "channel 1=东1缆\n"})
+            QVERIFY2(text.contains(QString::fromUtf8(kept)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("旧缆")), qPrintable(text));
+        const SiteNames reread = SiteNames::parse(text);
+        const ModuleId id{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 3};
+        QCOMPARE(reread.moduleName(id), QStringLiteral("3号仓"));
+        QCOMPARE(reread.moduleName(ModuleId{id.ipv4, 9}), QStringLiteral("九号仓"));
+        QCOMPARE(r.cell(0, SiteModel::Name), QStringLiteral("3号仓"));
+        QCOMPARE(r.w->alarms().names().channelName(id, 1), QStringLiteral("东1缆"));
+
+        d = openDialog();
+        QCOMPARE(d->txtModuleName->text(), QStringLiteral("3号仓"));
+        d->txtModuleName->setText(QStringLiteral("别的"));
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), text);
+        QCOMPARE(r.dialogs.messages.size(), 0);
     }
 
     void patrolInterval_data()
