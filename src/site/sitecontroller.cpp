@@ -107,7 +107,10 @@ void SiteController::loadNames(QStringList *problems)
 void SiteController::followAlarms(AlarmController &alarms)
 {
     m_alarms = &alarms;
-    connect(&alarms, &AlarmController::alarmsChanged, this, &SiteController::updateAlarmCounts);
+    m_alarmCounts.setSingleShot(true);
+    m_alarmCounts.setInterval(0);
+    connect(&m_alarmCounts, &QTimer::timeout, this, &SiteController::updateAlarmCounts);
+    connect(&alarms, &AlarmController::alarmsChanged, &m_alarmCounts, qOverload<>(&QTimer::start));
     connect(m_patrol, &Patrol::roundStarted, &alarms, &AlarmController::setPatrolled);
     updateAlarmCounts();
 }
@@ -116,9 +119,12 @@ void SiteController::updateAlarmCounts()
 {
     if (!m_alarms)
         return;
-    for (const SiteRow &r : std::vector<SiteRow>(m_model->rows())) {
-        if (const auto id = r.id(); id && r.alarms != m_alarms->engine().countOf(*id))
-            m_model->setAlarmCount(*id, m_alarms->engine().countOf(*id));
+    m_alarmCounts.stop();
+    const QHash<ModuleId, int> counts = m_alarms->engine().countsByModule();
+    for (size_t i = 0; i < m_model->rows().size(); ++i) {
+        const SiteRow &r = m_model->rows()[i];
+        if (const auto id = r.id(); id && r.alarms != counts.value(*id, 0))
+            m_model->setAlarmCount(*id, counts.value(*id, 0));
     }
 }
 

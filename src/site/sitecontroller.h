@@ -6,6 +6,7 @@
 #include "site/sitemodel.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QMap>
 #include <QStringList>
 #include <optional>
@@ -51,6 +52,7 @@ private:
     void updateSummary();
     void updateAlarmCounts();
     AlarmController *m_alarms = nullptr;
+    QTimer m_alarmCounts; // a burst of alarm changes is counted once
     Session &m_session;
     SitePage &m_page;
     SiteModel *m_model;

@@ -318,7 +318,7 @@ private slots:
         const Alarm *a = alarms.engine().alarm(AlarmKey{hot, 2, 40, AlarmKind::High});
         QVERIFY(a);
         QCOMPARE(a->value, 34.40);
-        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
         QCOMPARE(r.cell(1, SiteModel::Alarms), QStringLiteral("0"));
 
         r.f().List1->setCurrentRow(0);
@@ -327,7 +327,7 @@ private slots:
         r.f().cmdDoonce->click();
         QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 01 03 50")));
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
         QCOMPARE(alarms.engine().unacknowledgedCount(), 80);
 
         // A minute on, the next round: the two that answer are heard, the silent one is lost.
@@ -341,8 +341,8 @@ private slots:
         QCOMPARE(alarms.engine().countOf(silent), 1);
         QCOMPARE(alarms.engine().countOf(ModuleId{hot.ipv4, 2}), 0);
         QCOMPARE(alarms.engine().alarm(AlarmKey{hot, 0, 0, AlarmKind::CommLoss}), nullptr);
-        QCOMPARE(r.cell(2, SiteModel::Alarms), QStringLiteral("1"));
-        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QTRY_COMPARE(r.cell(2, SiteModel::Alarms), QStringLiteral("1"));
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
         QCOMPARE(r.dialogs.messages.size(), 0);
         QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
     }
