@@ -345,15 +345,24 @@ void HistoryController::refreshModules()
                           std::equal(modules.cbegin(), modules.cend(), m_modules.cbegin(),
                                      [](const ModuleEntry &a, const ModuleEntry &b) { return a.id == b.id; });
     m_modules = modules;
-    if (sameList)
+    QStringList labels;
+    for (const ModuleEntry &m : std::as_const(m_modules)) {
+        const QString name = names().moduleName(ModuleId{m.ipv4, m.address});
+        labels << (name.isEmpty() ? m.name() : name + u' ' + m.name());
+    }
+    if (sameList) {
+        // A name given since is shown in place.
+        for (int k = 0; k < box->count() && k < labels.size(); ++k)
+            if (box->itemText(k) != labels[k])
+                box->setItemText(k, labels[k]);
         return;
+    }
     {
         const QSignalBlocker block(box);
         box->clear();
         int select = 0;
         for (qsizetype k = 0; k < m_modules.size(); ++k) {
-            const QString name = names().moduleName(ModuleId{m_modules[k].ipv4, m_modules[k].address});
-            box->addItem(name.isEmpty() ? m_modules[k].name() : name + u' ' + m_modules[k].name(), m_modules[k].id);
+            box->addItem(labels[k], m_modules[k].id);
             if (current && current->id == m_modules[k].id)
                 select = int(k);
         }
