@@ -84,7 +84,7 @@ public:
     // What the Parts' reads feed in; public for the benchmark.
     void onReadings(const ReadingsEvent &event);
     // The modules the patrol reads (empty once it stops): each falls silent for CommLoss when
-    // no whole reply comes, whatever the Parts' polling does. One that hung up stays watched
+    // no whole reply comes, whatever the command pages' polling does. One that hung up stays watched
     // after the patrol lets it go, until it answers again.
     void setPatrolled(const QList<ModuleId> &modules);
 

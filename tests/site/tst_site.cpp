@@ -286,9 +286,9 @@ private slots:
         QVERIFY(!r.w->site().patrol().isRunning());
     }
 
-    // The patrol's replies go into the alarms as the Parts' reads do: a hot module's sensors
+    // The patrol's replies go into the alarms as the command pages' reads do: a hot module's sensors
     // raise 高温 and its row counts them; a patrolled module that stays silent raises 通信中断
-    // though the Parts' polling never ran. An operator's read of the same module counts nothing
+    // though the command pages' polling never ran. An operator's read of the same module counts nothing
     // twice.
     void patrolRaisesAlarms()
     {
