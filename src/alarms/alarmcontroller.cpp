@@ -303,13 +303,31 @@ void AlarmController::keepIdleModulesHeard(qint64 t)
         // it was polled stays watched until it answers again.
         if (!polled && connected)
             m_watched.remove(id);
-        if (m_watched.contains(id))
+        if (m_watched.contains(id) || m_patrolled.contains(id))
             continue;
         const Alarm *lost = m_engine.alarm(AlarmKey{id, 0, 0, AlarmKind::CommLoss});
         if (lost && lost->conditionActive)
             continue; // a standing CommLoss clears on a real reply only
         handle(m_engine.evaluateReply(id, 0, t, {}));
     }
+}
+
+void AlarmController::setPatrolled(const QList<ModuleId> &modules)
+{
+    const QSet<ModuleId> next(modules.cbegin(), modules.cend());
+    for (const ModuleId &id : std::as_const(m_patrolled)) {
+        if (!next.contains(id) && !m_connected.contains(id.ipv4))
+            m_watched.insert(id);
+    }
+    const qint64 t = now();
+    for (const ModuleId &id : next) {
+        // A module that has said nothing yet is silent from here on.
+        if (!m_known.contains(id)) {
+            m_known.insert(id);
+            m_engine.moduleConnected(id, t);
+        }
+    }
+    m_patrolled = next;
 }
 
 void AlarmController::tick()

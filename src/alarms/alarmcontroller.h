@@ -60,6 +60,12 @@ public:
     AlarmEngine &engine() { return m_engine; }
     const AlarmEngine &engine() const { return m_engine; }
     const SiteNames &names() const { return m_names; }
+    // Names edited from the tool: they apply from the next reading on.
+    void setNames(const SiteNames &names)
+    {
+        m_names = names;
+        m_engine.setNames(names);
+    }
     AlarmJournal &journal() { return m_journal; }
     AlarmNotifier &notifier() { return m_notifier; }
     const AlarmSettings &settings() const { return m_settings; }
@@ -77,6 +83,10 @@ public:
 
     // What the Parts' reads feed in; public for the benchmark.
     void onReadings(const ReadingsEvent &event);
+    // The modules the patrol reads (empty once it stops): each falls silent for CommLoss when
+    // no whole reply comes, whatever the command pages' polling does. One that hung up stays watched
+    // after the patrol lets it go, until it answers again.
+    void setPatrolled(const QList<ModuleId> &modules);
 
 signals:
     // The list of alarms changed (a raise, clear, acknowledgement, shelving).
@@ -120,6 +130,7 @@ private:
     // CommLoss in the tool: a module counts as lost when it falls silent while the Parts' polling
     // reads it. A module nobody polls (the operator reads another one, or none) is not silent.
     QSet<ModuleId> m_watched;
+    QSet<ModuleId> m_patrolled;
     QSet<ModuleId> m_known;
     QHash<quint32, int> m_connected; // connections per IPv4 address
     QHash<ModuleId, qint64> m_historyIds;

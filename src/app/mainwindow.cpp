@@ -337,6 +337,8 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
     m_site = new SiteController(*m_session, this);
     m_site->learner().setEnabled(options.learnAddresses);
+    m_site->followAlarms(*m_alarms);
+    m_traffic->setModuleNamer([site = m_site](const QString &endpoint) { return site->moduleNameAt(endpoint); });
     startUp(options);
 }
 

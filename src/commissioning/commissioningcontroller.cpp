@@ -374,8 +374,13 @@ void CommissioningController::showRun()
     QTableWidget *grid = m_form.grdCheck;
     const QList<ChannelSummary> rows = summarise(*m_lastRun);
     grid->setRowCount(int(rows.size()));
+    // The cables of the sign-off (the names file's, unless the operator typed others) stand
+    // beside the channel numbers, as in the report.
+    const QMap<int, QString> cables = signOff().cables;
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList cells = summaryCells(rows[r]);
+        QStringList cells = summaryCells(rows[r]);
+        if (const QString cable = cables.value(rows[r].channel); !cable.isEmpty() && !cells.isEmpty())
+            cells[0] += u' ' + cable;
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignCenter);

@@ -24,7 +24,7 @@ QString localIsoTime(qint64 timeMs)
 
 QByteArray csvHeader()
 {
-    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率\r\n").toUtf8();
+    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称\r\n").toUtf8();
 }
 
 namespace {
@@ -65,12 +65,12 @@ QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &
         fields << csvText(place.isEmpty() ? QStringLiteral("位置%1").arg(p)
                                           : QStringLiteral("位置%1 %2").arg(p).arg(place));
     }
-    fields << QStringLiteral("可疑");
+    fields << QStringLiteral("可疑") << QStringLiteral("模块名称") << QStringLiteral("通道名称");
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
 QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &module,
-                       const QList<int> &positions)
+                       const QList<int> &positions, const SiteNames *names)
 {
     if (read.isEmpty())
         return {};
@@ -93,6 +93,9 @@ QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &modu
         }
     }
     fields << suspect.join(u' ');
+    const ModuleId id{module.ipv4, module.address};
+    fields << (names ? csvText(names->moduleName(id)) : QString())
+           << (names ? csvText(names->channelName(id, first.channel)) : QString());
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
@@ -123,10 +126,14 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCac
         cache.timeMs = r.timeMs;
         cache.timeText = (spreadsheetTime(r.timeMs) + u',' + utcOffsetText(r.timeMs)).toUtf8();
     }
-    if (cache.moduleText.isEmpty())
+    const ModuleId id{module.ipv4, module.address};
+    if (cache.moduleText.isEmpty()) {
         cache.moduleText = (QString::number(module.address) + u',' + module.ipText()).toUtf8();
+        if (cache.names)
+            cache.moduleName = csvText(cache.names->moduleName(id)).toUtf8();
+    }
     const bool temperature = r.state == Reading::State::Temperature;
-    // No field can hold a comma, a quote or a line end, so none is quoted.
+    // Only the names (typed by hand) can hold a comma, a quote or a line end: they alone are quoted.
     QByteArray line;
     line.reserve(cache.timeText.size() + cache.moduleText.size() + 64);
     line += cache.timeText;
@@ -148,6 +155,24 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCac
         line += resolutionText(r).toUtf8();
     else
         line += kRawResolution;
+    line += ',';
+    if (cache.names) {
+        line += cache.moduleName;
+        line += ',';
+        auto channel = cache.channelNames.constFind(r.channel);
+        if (channel == cache.channelNames.constEnd())
+            channel = cache.channelNames.insert(r.channel, csvText(cache.names->channelName(id, r.channel)).toUtf8());
+        line += *channel;
+        line += ',';
+        const int key = r.channel * 1000 + r.position;
+        auto position = cache.positionNames.constFind(key);
+        if (position == cache.positionNames.constEnd())
+            position = cache.positionNames.insert(
+                key, csvText(cache.names->positionName(id, r.channel, r.position)).toUtf8());
+        line += *position;
+    } else {
+        line += ",,";
+    }
     line += "\r\n";
     return line;
 }
@@ -183,6 +208,7 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
     bool cancelled = false;
     bool writeFailed = false;
     CsvLineCache cache;
+    cache.names = options.names;
     // The wide form gathers a read (one time, one channel: the store gives them in that order).
     QList<StoredReading> read;
     const bool ok = store.forEach(q, [&](const StoredReading &r) {
@@ -191,7 +217,7 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
         } else {
             if (!read.isEmpty() &&
                 (read.constFirst().timeMs != r.timeMs || read.constFirst().channel != r.channel)) {
-                chunk += wideCsvLine(read, module, positions);
+                chunk += wideCsvLine(read, module, positions, options.names);
                 read.clear();
             }
             read << r;
@@ -220,7 +246,7 @@ CsvExportResult exportCsv(HistoryStore &store, const HistoryQuery &q, const Modu
         result.error = store.error();
         return result;
     }
-    chunk += wideCsvLine(read, module, positions);
+    chunk += wideCsvLine(read, module, positions, options.names);
     if (writeFailed || file.write(chunk) != chunk.size() || !file.commit()) {
         result.error = failureText(file.errorString());
         file.cancelWriting();

@@ -8,6 +8,7 @@
 #include "rules/sitenames.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,21 +26,29 @@ QByteArray csvHeader();
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module);
 // The same for the lines of one export: the texts of the last time and of the module are kept.
 struct CsvLineCache {
+    const SiteNames *names = nullptr; // the names columns stay empty without
     qint64 timeMs = 0;
     QByteArray timeText;
     QByteArray moduleText;
+    QByteArray moduleName;
+    QHash<int, QByteArray> channelNames;
+    QHash<int, QByteArray> positionNames; // channel * 1000 + position
 };
 QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCache &cache);
 
 enum class CsvLayout {
-    Long, // 时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑
-    Wide, // 时间,时区,模块地址,模块IP,通道,位置1,位置2,...,可疑: the temperature or state per position
+    // ...,分辨率,模块名称,通道名称,位置名称: the names file's names follow the numbers' columns.
+    Long, // 时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称
+    // The temperature or state per position; the positions' places head their columns.
+    Wide, // 时间,时区,模块地址,模块IP,通道,位置1,位置2,...,可疑,模块名称,通道名称
 };
 
 struct CsvOptions {
     CsvLayout layout = CsvLayout::Long;
     // Places of positions ("第5层"), shown beside their numbers in the wide form's header.
     QMap<int, QString> places;
+    // The names of the module, its channels and positions, for the names columns.
+    const SiteNames *names = nullptr;
 };
 
 // The places of positions the names file gives alike on every one of `channels`: the wide
@@ -52,7 +61,7 @@ QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &modul
 // at one time, in position order.
 QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &places);
 QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &module,
-                       const QList<int> &positions);
+                       const QList<int> &positions, const SiteNames *names = nullptr);
 
 struct CsvExportResult {
     enum class Status { Written, Cancelled, Failed };

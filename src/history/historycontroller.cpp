@@ -345,14 +345,24 @@ void HistoryController::refreshModules()
                           std::equal(modules.cbegin(), modules.cend(), m_modules.cbegin(),
                                      [](const ModuleEntry &a, const ModuleEntry &b) { return a.id == b.id; });
     m_modules = modules;
-    if (sameList)
+    QStringList labels;
+    for (const ModuleEntry &m : std::as_const(m_modules)) {
+        const QString name = names().moduleName(ModuleId{m.ipv4, m.address});
+        labels << (name.isEmpty() ? m.name() : name + u' ' + m.name());
+    }
+    if (sameList) {
+        // A name given since is shown in place.
+        for (int k = 0; k < box->count() && k < labels.size(); ++k)
+            if (box->itemText(k) != labels[k])
+                box->setItemText(k, labels[k]);
         return;
+    }
     {
         const QSignalBlocker block(box);
         box->clear();
         int select = 0;
         for (qsizetype k = 0; k < m_modules.size(); ++k) {
-            box->addItem(m_modules[k].name(), m_modules[k].id);
+            box->addItem(labels[k], m_modules[k].id);
             if (current && current->id == m_modules[k].id)
                 select = int(k);
         }
@@ -384,7 +394,52 @@ void HistoryController::moduleChosen()
         return;
     const QList<StoredReading> latest = chosenLatest();
     refreshChannels(latest);
+    showMapOf(latest);
+}
+
+void HistoryController::showMapOf(const QList<StoredReading> &latest)
+{
+    QHash<int, QString> channelNames, places;
+    if (const auto module = chosenModule()) {
+        std::set<int> channels, positions;
+        for (const StoredReading &r : latest) {
+            channels.insert(r.channel);
+            positions.insert(r.position);
+        }
+        for (int c = 1; c <= kNamesMaxChannel; ++c)
+            channelNames.insert(c, channelText(*module, c));
+        const QList<int> all(channels.begin(), channels.end());
+        for (int p : positions)
+            places.insert(p, positionText(*module, all, p));
+    }
+    m_form.mapModel->setLabels(channelNames, places);
     m_form.mapModel->setReadings(latest);
+}
+
+const SiteNames &HistoryController::names()
+{
+    const QFileInfo info(QDir(m_session.settingsDir).filePath(kNamesFile));
+    const QDateTime time = info.exists() ? info.lastModified() : QDateTime();
+    if (time != m_namesTime || !time.isValid()) {
+        m_namesTime = time;
+        if (auto loaded = SiteNames::load(info.filePath()))
+            m_names = std::move(*loaded);
+        else
+            m_names = SiteNames();
+    }
+    return m_names;
+}
+
+QString HistoryController::channelText(const ModuleEntry &module, int channel)
+{
+    const QString name = names().channelName(ModuleId{module.ipv4, module.address}, channel);
+    return name.isEmpty() ? QStringLiteral("通道%1").arg(channel) : QStringLiteral("通道%1 %2").arg(channel).arg(name);
+}
+
+QString HistoryController::positionText(const ModuleEntry &module, const QList<int> &channels, int position)
+{
+    const QString place = sharedPlaces(names(), module, channels, {position}).value(position);
+    return place.isEmpty() ? QStringLiteral("%1#").arg(position) : QStringLiteral("%1# %2").arg(position).arg(place);
 }
 
 void HistoryController::refreshChannels(const QList<StoredReading> &latest)
@@ -397,8 +452,9 @@ void HistoryController::refreshChannels(const QList<StoredReading> &latest)
     {
         const QSignalBlocker block(list);
         list->clear();
+        const auto module = chosenModule();
         for (int c : channels) {
-            auto *item = new QListWidgetItem(QStringLiteral("通道%1").arg(c), list);
+            auto *item = new QListWidgetItem(module ? channelText(*module, c) : QStringLiteral("通道%1").arg(c), list);
             item->setData(Qt::UserRole, c);
             item->setSelected(before.contains(c));
         }
@@ -419,8 +475,9 @@ void HistoryController::refreshPositions(const QList<StoredReading> &latest)
             positions.insert(r.position);
     const QSignalBlocker block(list);
     list->clear();
+    const auto module = chosenModule();
     for (int p : positions) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1#").arg(p), list);
+        auto *item = new QListWidgetItem(module ? positionText(*module, channels, p) : QStringLiteral("%1#").arg(p), list);
         item->setData(Qt::UserRole, p);
         item->setSelected(before.contains(p));
     }
@@ -569,7 +626,7 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
             for (const StoredReading &s : m_reader.suspects(module->id, c, p, fromMs, toMs))
                 suspectPoints.append(QPointF(double(s.timeMs), s.celsius()));
             auto *series = new QLineSeries;
-            series->setName(QStringLiteral("通道%1 %2#").arg(c).arg(p));
+            series->setName(channelText(*module, c) + u' ' + positionText(*module, {c}, p));
             series->replace(pts);
             series->setPen(trendPen(lines));
             chart->addSeries(series);
@@ -628,7 +685,7 @@ void HistoryController::showMap()
     if (!m_attached)
         return;
     const QList<StoredReading> latest = chosenLatest();
-    m_form.mapModel->setReadings(latest);
+    showMapOf(latest);
     // A channel or position heard for the first time joins the lists; one pruned away leaves them.
     const QList<int> chosen = chosenChannels();
     std::set<int> channels, positions;
@@ -689,7 +746,8 @@ void HistoryController::exportCsv()
         options.layout = CsvLayout::Wide;
         // The places of the names file head the columns; a names file that cannot be read
         // leaves the numbers alone, as the rest of the page does.
-        if (const auto names = SiteNames::load(QDir(m_session.settingsDir).filePath(kNamesFile))) {
+        {
+            const SiteNames *names = &this->names();
             QList<int> channels = q.channels;
             if (channels.isEmpty())
                 for (int row = 0; row < m_form.lstHisChannel->count(); ++row)
@@ -701,6 +759,7 @@ void HistoryController::exportCsv()
             options.places = sharedPlaces(*names, *module, channels, positions);
         }
     }
+    options.names = &names();
     const CsvExportResult result = kx::exportCsv(
         m_reader, q, *module, path,
         [&](qint64 rows) {

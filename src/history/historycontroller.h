@@ -8,6 +8,9 @@
 #include "session/exchange.h"
 #include "session/mainform.h"
 
+#include "rules/sitenames.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -87,6 +90,7 @@ private:
     // The lists and the map of the module now chosen.
     void moduleChosen();
     void refreshChannels(const QList<StoredReading> &latest);
+    void showMapOf(const QList<StoredReading> &latest);
     void refreshPositions(const QList<StoredReading> &latest);
     void rangeChosen(int index);
     void onRecorded(quint32 ipv4, quint8 address);
@@ -96,6 +100,12 @@ private:
     void enableQueries(bool on);
     void setState(const QString &text);
     void seedMemory();
+    // names.ini of the settings directory, read again when it changed; a file that cannot be
+    // read leaves the numbers alone.
+    const SiteNames &names();
+    // "通道2 东1缆", "5# 第5层": the number, then the name where the names file gives one.
+    QString channelText(const ModuleEntry &module, int channel);
+    QString positionText(const ModuleEntry &module, const QList<int> &channels, int position);
     static quint64 sensorKey(quint32 ipv4, quint8 address, int channel, int position);
 
     Session &m_session;
@@ -110,6 +120,8 @@ private:
     bool m_attached = false;      // the page is built and connected
     bool m_queriesEnabled = false;
     QString m_stateText;
+    SiteNames m_names;
+    QDateTime m_namesTime;
     quint64 m_refusedShown = 0;
 
     std::unordered_map<quint64, SensorMemory> m_memory;

@@ -122,8 +122,15 @@ QVariant TemperatureMapModel::headerData(int section, Qt::Orientation orientatio
 {
     if (role != Qt::DisplayRole)
         return {};
-    return orientation == Qt::Horizontal ? QStringLiteral("通道%1").arg(section + 1)
-                                         : QStringLiteral("%1#").arg(section + 1);
+    if (orientation == Qt::Horizontal)
+        return m_channelLabels.value(section + 1, QStringLiteral("通道%1").arg(section + 1));
+    return m_positionLabels.value(section + 1, QStringLiteral("%1#").arg(section + 1));
+}
+
+void TemperatureMapModel::setLabels(const QHash<int, QString> &channels, const QHash<int, QString> &positions)
+{
+    m_channelLabels = channels;
+    m_positionLabels = positions;
 }
 
 } // namespace kx

@@ -7,6 +7,7 @@
 #include "history/historytypes.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QColor>
 #include <QList>
 #include <vector>
@@ -32,6 +33,8 @@ public:
 
     explicit TemperatureMapModel(QObject *parent = nullptr);
 
+    // The headers: "通道2 东1缆" by channel, "5# 第5层" by position; the numbers alone elsewhere.
+    void setLabels(const QHash<int, QString> &channels, const QHash<int, QString> &positions);
     // At least `channels` columns and `positions` rows, more where the readings go further.
     void setReadings(const QList<StoredReading> &latest, int channels = 0, int positions = 0);
 
@@ -55,6 +58,7 @@ private:
     double m_low = 0;
     double m_high = 1;
     int m_temperatures = 0;
+    QHash<int, QString> m_channelLabels, m_positionLabels;
 };
 
 } // namespace kx

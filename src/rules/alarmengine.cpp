@@ -503,6 +503,14 @@ int AlarmEngine::countOf(const ModuleId &module) const
     return n;
 }
 
+QHash<ModuleId, int> AlarmEngine::countsByModule() const
+{
+    QHash<ModuleId, int> out;
+    for (const Alarm &a : m_alarms)
+        ++out[a.key.module];
+    return out;
+}
+
 QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNumber, int position) const
 {
     QList<AlarmKind> out;

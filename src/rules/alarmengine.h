@@ -139,6 +139,8 @@ public:
     int count() const { return int(m_alarms.size()); }
     // Not Normal, of one module (CommLoss included): the overview's count.
     int countOf(const ModuleId &module) const;
+    // countOf of every module that has an alarm, in one pass.
+    QHash<ModuleId, int> countsByModule() const;
     // The kinds whose condition stands at one position, High first: for the value box's tooltip.
     QList<AlarmKind> conditionsAt(const ModuleId &module, int channel, int position) const;
     // The engine's time: the latest time it was given; it never goes back.

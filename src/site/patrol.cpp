@@ -79,6 +79,7 @@ void Patrol::stop()
     m_timer.stop();
     m_poller->stop();
     save();
+    emit roundStarted({});
     emit runningChanged(false);
 }
 
@@ -106,14 +107,17 @@ void Patrol::round()
     const int channels = std::clamp<int>(m_session.settings.channelCount, 0, 255);
     const int sensors = std::clamp<int>(m_session.settings.sensorsPerChannel, 0, 255);
     QList<RoundPoller::Target> targets;
+    QList<ModuleId> modules;
     for (const SiteRow &r : m_model.rows()) {
         if (r.connection == 0 || !r.address)
             continue;
+        modules.append(ModuleId{r.ipv4, *r.address});
         RoundPoller::Target t{r.connection, {}};
         for (int c = 1; c <= channels; ++c)
             t.requests.append({c, readFrame(uint8_t(*r.address), 3, uint8_t(c), 1, uint8_t(sensors)), kReadWaitMs});
         targets.append(t);
     }
+    emit roundStarted(modules);
     m_poller->startRound(targets);
 }
 

@@ -5,6 +5,9 @@
 // state in its row and is read again in the next round. It never opens a message box. Whether it
 // runs is kept in patrol.state in the settings directory and restored at start-up.
 
+#include "rules/moduleid.h"
+
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -38,6 +41,8 @@ public:
 
 signals:
     void runningChanged(bool running);
+    // The modules a round reads, as it starts; an empty list when the patrol stops.
+    void roundStarted(const QList<ModuleId> &modules);
     void roundDone();
 
 private:

@@ -1,6 +1,8 @@
 #include "site/sitecontroller.h"
 
+#include "alarms/alarmcontroller.h"
 #include "site/addresslearner.h"
+#include "site/namesdialog.h"
 #include "site/patrol.h"
 #include "site/sitepage.h"
 #include "session/session.h"
@@ -46,8 +48,10 @@ SiteController::SiteController(Session &session, QObject *parent)
             if (r.connection != 0)
                 m_model->closed(r.connection, now);
     });
-    connect(m_learner, &AddressLearner::learned, this,
-            [this](quint64 connection, int address) { m_model->setAddress(connection, address); });
+    connect(m_learner, &AddressLearner::learned, this, [this](quint64 connection, int address) {
+        m_model->setAddress(connection, address);
+        updateAlarmCounts();
+    });
     connect(m_learner, &AddressLearner::notLearned, this,
             [this](quint64 connection) { m_model->setState(connection, SiteRow::State::NoAnswer, nowMs()); });
     connect(&session, &Session::received, this, [this](const ReplyEvent &e) {
@@ -86,6 +90,7 @@ void SiteController::attachPage(SitePage &page)
     connect(m_patrol, &Patrol::runningChanged, this, showRunning);
     showRunning(m_patrol->isRunning());
     page.tblSite->setModel(m_model);
+    connect(page.cmdEditNames, &QPushButton::clicked, this, [this] { editNames(); });
     connect(page.tblSite, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { selectInClientList(index.row()); });
     updateSummary();
@@ -105,6 +110,98 @@ void SiteController::loadNames(QStringList *problems)
     if (problems && !lines.isEmpty())
         problems->append(fileProblemsText(kNamesFile, lines));
     m_model->setNames(*names);
+}
+
+void SiteController::followAlarms(AlarmController &alarms)
+{
+    m_alarms = &alarms;
+    m_alarmCounts.setSingleShot(true);
+    m_alarmCounts.setInterval(0);
+    connect(&m_alarmCounts, &QTimer::timeout, this, &SiteController::updateAlarmCounts);
+    connect(&alarms, &AlarmController::alarmsChanged, &m_alarmCounts, qOverload<>(&QTimer::start));
+    connect(m_patrol, &Patrol::roundStarted, &alarms, &AlarmController::setPatrolled);
+    updateAlarmCounts();
+}
+
+void SiteController::updateAlarmCounts()
+{
+    if (!m_alarms)
+        return;
+    m_alarmCounts.stop();
+    const QHash<ModuleId, int> counts = m_alarms->engine().countsByModule();
+    for (size_t i = 0; i < m_model->rows().size(); ++i) {
+        const SiteRow &r = m_model->rows()[i];
+        if (const auto id = r.id(); id && r.alarms != counts.value(*id, 0))
+            m_model->setAlarmCount(*id, counts.value(*id, 0));
+    }
+}
+
+QString SiteController::moduleNameAt(const QString &endpoint) const
+{
+    const std::vector<SiteRow> &rows = m_model->rows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->endpoint == endpoint)
+            return it->id() ? m_model->names().moduleName(*it->id()) : QString();
+    }
+    return {};
+}
+
+bool SiteController::editNames(int row)
+{
+    if (row < 0)
+        row = m_page ? m_page->tblSite->currentIndex().row() : -1;
+    const std::optional<ModuleId> id =
+        row >= 0 && row < int(m_model->rows().size()) ? m_model->rows()[size_t(row)].id() : std::nullopt;
+    if (!id) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("请先在表中选择一个已知地址的模块"));
+        return false;
+    }
+    const SiteNames &names = m_model->names();
+    const QString name = names.moduleName(*id);
+    QStringList channels;
+    for (int c = 1; c <= std::clamp<int>(m_session.settings.channelCount, 1, kNamesMaxChannel); ++c)
+        channels << names.channelName(*id, c);
+    auto *dialog = new NamesDialog(id->key(), name, channels, m_page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id, name, channels] {
+        // Only what the operator changed is written, into the module's own section: a name
+        // that comes from a shared section stays there.
+        const QString newName = dialog->moduleName();
+        const QStringList newChannels = dialog->channelNames();
+        QMap<int, QString> changed;
+        for (qsizetype c = 0; c < newChannels.size(); ++c)
+            if (newChannels[c] != channels.value(c))
+                changed.insert(int(c) + 1, newChannels[c]);
+        if (newName != name || !changed.isEmpty())
+            applyNames(id, newName == name ? std::nullopt : std::optional<QString>(newName), changed);
+    });
+    dialog->open();
+    return true;
+}
+
+bool SiteController::applyNames(const ModuleId &module, const std::optional<QString> &name,
+                                const QMap<int, QString> &channelNames)
+{
+    const QString path = QDir(m_session.settingsDir).filePath(kNamesFile);
+    QString error;
+    std::optional<SiteNames> names = SiteNames::load(path, nullptr, &error);
+    if (!names) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), error);
+        return false;
+    }
+    const ModuleSelector at = ModuleSelector::of(module);
+    if (name)
+        names->setModuleName(at, *name);
+    for (auto it = channelNames.cbegin(); it != channelNames.cend(); ++it)
+        names->setChannelName(at, it.key(), it.value());
+    if (!names->save(path, &error)) {
+        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("无法写入“%1”：%2").arg(path, error));
+        return false;
+    }
+    m_model->setNames(*names);
+    if (m_alarms)
+        m_alarms->setNames(*names);
+    return true;
 }
 
 bool SiteController::selectInClientList(int row)

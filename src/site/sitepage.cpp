@@ -22,8 +22,12 @@ SitePage::SitePage(QWidget *parent)
     cmdStopPatrol = new QPushButton(QStringLiteral("停止巡检"), this);
     cmdStopPatrol->setObjectName(QStringLiteral("cmdStopPatrol"));
     cmdStopPatrol->setEnabled(false);
+    cmdEditNames = new QPushButton(QStringLiteral("编辑名称"), this);
+    cmdEditNames->setObjectName(QStringLiteral("cmdEditNames"));
+    cmdEditNames->setToolTip(QStringLiteral("为表中选中的模块及其通道命名，写入names.ini"));
     bar->addWidget(cmdStartPatrol);
     bar->addWidget(cmdStopPatrol);
+    bar->addWidget(cmdEditNames);
     bar->addWidget(lblSiteSummary, 1);
     layout->addLayout(bar);
     tblSite = new QTableView(this);

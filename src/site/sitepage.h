@@ -16,6 +16,7 @@ public:
     QTableView *tblSite;
     QPushButton *cmdStartPatrol; // "开始巡检"
     QPushButton *cmdStopPatrol;  // "停止巡检"
+    QPushButton *cmdEditNames;   // "编辑名称": of the module chosen in the table
     QLabel *lblSiteSummary; // "模块 N，在线 N，无应答 N，已断开 N"
 };
 

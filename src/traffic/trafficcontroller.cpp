@@ -310,6 +310,13 @@ void TrafficController::foldRetired()
     }
 }
 
+void TrafficController::setModuleNamer(TrafficModuleNamer namer)
+{
+    m_namer = namer;
+    m_model->setModuleNamer(namer);
+    m_countersModel->setModuleNamer(std::move(namer));
+}
+
 void TrafficController::updateModuleList()
 {
     QComboBox *box = m_page.cboTrafficModule;
@@ -322,6 +329,12 @@ void TrafficController::updateModuleList()
             continue;
         box->addItem(m_store.moduleName(module), qint64(module));
         m_moduleItems.insert(module, items->item(box->count() - 1));
+    }
+    // A name learnt since (the module told its address) joins its entry.
+    for (auto it = m_moduleItems.cbegin(); it != m_moduleItems.cend(); ++it) {
+        const QString label = trafficModuleLabel(m_namer, m_store.moduleName(it.key()));
+        if (it.value()->text() != label)
+            it.value()->setText(label);
     }
 }
 

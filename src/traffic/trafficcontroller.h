@@ -41,6 +41,9 @@ public:
     // Brings the table, the counters, the module list and the capture up to date; runs on a short
     // timer after new entries.
     void refresh();
+    // Where a module's name is known, it stands beside the endpoint in the log, the counters
+    // and the module filter.
+    void setModuleNamer(TrafficModuleNamer namer);
     void clear();
     void exportShown();
     void setCapture(bool on);
@@ -63,6 +66,7 @@ private:
     void showCaptureFile();
 
     Session &m_session;
+    TrafficModuleNamer m_namer;
     TrafficPage &m_page;
     TrafficStore m_store;
     TrafficCounters m_counters;

@@ -108,6 +108,12 @@ int TrafficModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(TrafficColumn::Count);
 }
 
+QString trafficModuleLabel(const TrafficModuleNamer &namer, const QString &endpoint)
+{
+    const QString name = namer && !endpoint.isEmpty() ? namer(endpoint) : QString();
+    return name.isEmpty() ? endpoint : endpoint + u' ' + name;
+}
+
 QVariant TrafficModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_shown.size()))
@@ -118,6 +124,8 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const
     const auto column = TrafficColumn(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        if (column == TrafficColumn::Module && m_namer)
+            return trafficModuleLabel(m_namer, m_store.entry(seq).module);
         return cellText(m_store.entry(seq), column);
     case Qt::ToolTipRole:
         return cellToolTip(m_store.entry(seq), column);
@@ -196,7 +204,7 @@ QVariant TrafficCountersModel::data(const QModelIndex &index, int role) const
     const ModuleCounters &c = others ? m_counters.others() : m_counters.of(module);
     switch (index.column()) {
     case Module:
-        return others ? QStringLiteral("其他") : m_store.moduleName(module);
+        return others ? QStringLiteral("其他") : trafficModuleLabel(m_namer, m_store.moduleName(module));
     case FramesSent:
         return QString::number(c.framesSent);
     case Replies:

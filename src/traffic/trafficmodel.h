@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <deque>
+#include <functional>
 
 namespace kx {
 
@@ -18,6 +19,11 @@ struct TrafficFilter {
     bool accepts(const TrafficStore::Record &r) const;
 };
 
+// The module's name for an endpoint ("3号仓"), empty where none is known.
+using TrafficModuleNamer = std::function<QString(const QString &endpoint)>;
+// "192.168.1.20:4001 3号仓", or the endpoint alone.
+QString trafficModuleLabel(const TrafficModuleNamer &namer, const QString &endpoint);
+
 class TrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,6 +31,7 @@ public:
 
     void setFilter(const TrafficFilter &filter);
     const TrafficFilter &filter() const { return m_filter; }
+    void setModuleNamer(TrafficModuleNamer namer) { m_namer = std::move(namer); }
 
     // Takes in what the store gained and lost since the last call; rows that fell out of the
     // store leave at the top, new ones that pass the filter come at the bottom.
@@ -52,6 +59,7 @@ private:
 
     const TrafficStore &m_store;
     TrafficFilter m_filter;
+    TrafficModuleNamer m_namer;
     std::deque<quint64> m_shown; // entry numbers, ascending
     quint64 m_seen = 0;          // the store's entries before this one have been looked at
     quint64 m_changed = 0;       // 1 + an entry that changed since the last sync
@@ -75,6 +83,7 @@ public:
                          QObject *parent = nullptr);
     // The counters moved on: new modules are added, every figure is drawn again.
     void refresh();
+    void setModuleNamer(TrafficModuleNamer namer) { m_namer = std::move(namer); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -84,6 +93,7 @@ public:
 private:
     const TrafficStore &m_store;
     const TrafficCounters &m_counters;
+    TrafficModuleNamer m_namer;
     int m_rows = 0;
 };
 

@@ -344,6 +344,8 @@ private slots:
         QVERIFY(w.run(module));
         QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("7号仓"));
         QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("北缆"));
+        QCOMPARE(w.row(0).first(), QStringLiteral("1 北缆"));
+        QCOMPARE(w.row(1).first(), QStringLiteral("2"));
         QCOMPARE(w.check().lastRun()->places.value(1).value(5), QStringLiteral("2.5m"));
         QCOMPARE(w.check().lastRun()->places.value(3).value(5), QStringLiteral("第5层"));
 

@@ -51,22 +51,27 @@ private slots:
         QTest::addColumn<qint64>("from");
         QTest::addColumn<qint64>("to");
         QTest::addColumn<QByteArray>("csv");
-        const char *header = "时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率";
-        QTest::newRow("everything")
+        QTest::addColumn<QByteArray>("names");
+        const char *header = "时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称";
+        // The names follow the numbers' columns; one typed with a comma is quoted.
+        QTest::newRow("everything, named")
             << QList<int>{} << QList<int>{} << kT0 << kT0 + 3001
-            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,原始读数",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,2,,未接,,原始读数",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,原始读数",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,4,85.00,,上电值,原始读数",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,1,0.00,,,原始读数",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变,原始读数"});
+            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,原始读数,3号仓,\"东,1缆\",顶层",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,2,,未接,,原始读数,3号仓,\"东,1缆\",",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,原始读数,3号仓,\"东,1缆\",2.5m",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,4,85.00,,上电值,原始读数,3号仓,\"东,1缆\",",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,1,0.00,,,原始读数,3号仓,,顶层",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变,原始读数,3号仓,\"东,1缆\",顶层"})
+            << QByteArray("[module 192.168.1.20-1]\nname=3号仓\nchannel 2=东,1缆\nposition 1=顶层\n"
+                          "channel 2 position 3=2.5m\n[module 192.168.1.20-9]\nname=别的仓\n");
         QTest::newRow("channel 2, positions 1 and 3")
             << QList<int>{2} << QList<int>{1, 3} << kT0 << kT0 + 3001
-            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,原始读数",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,原始读数",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变,原始读数"});
+            << lines({header, "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,原始读数,,,",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,原始读数,,,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,1,-5.05,,跳变,原始读数,,,"})
+            << QByteArray();
         QTest::newRow("the end is not in the range")
-            << QList<int>{} << QList<int>{1} << kT0 + 1000 << kT0 + 3000 << lines({header});
+            << QList<int>{} << QList<int>{1} << kT0 + 1000 << kT0 + 3000 << lines({header}) << QByteArray();
     }
     void knownHistory()
     {
@@ -75,9 +80,13 @@ private slots:
         QFETCH(qint64, from);
         QFETCH(qint64, to);
         QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, names);
         const QString path = m_dir.filePath(QStringLiteral("导出.csv"));
+        const SiteNames site = SiteNames::parse(QString::fromUtf8(names));
+        CsvOptions options;
+        options.names = names.isEmpty() ? nullptr : &site;
         const CsvExportResult r =
-            exportCsv(m_store, {m_module.id, channels, positions, from, to}, m_module, path);
+            exportCsv(m_store, {m_module.id, channels, positions, from, to}, m_module, path, {}, options);
         QCOMPARE(r.status, CsvExportResult::Status::Written);
         QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n'), QString::fromUtf8(csv).split(u'\n'));
         QCOMPARE(r.rows, csv.count("\r\n") - 1);
@@ -92,17 +101,17 @@ private slots:
         QTest::addColumn<QByteArray>("csv");
         QTest::newRow("every position the range holds")
             << QList<int>{} << QList<int>{} << kT0 + 3001
-            << lines({"时间,时区,模块地址,模块IP,通道,位置1,位置2 第2层,\"位置3 2,5m\",位置4,可疑",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未接,未识,85.00,4=上电值",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,0.00,,,,",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,,,1=跳变"});
+            << lines({"时间,时区,模块地址,模块IP,通道,位置1,位置2 第2层,\"位置3 2,5m\",位置4,可疑,模块名称,通道名称",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未接,未识,85.00,4=上电值,3号仓,东1缆",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,1,0.00,,,,,3号仓,",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,,,1=跳变,3号仓,东1缆"});
         QTest::newRow("channel 2, positions 3 and 1")
             << QList<int>{2} << QList<int>{3, 1} << kT0 + 3001
-            << lines({"时间,时区,模块地址,模块IP,通道,位置1,\"位置3 2,5m\",可疑",
-                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未识,",
-                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,1=跳变"});
+            << lines({"时间,时区,模块地址,模块IP,通道,位置1,\"位置3 2,5m\",可疑,模块名称,通道名称",
+                      "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未识,,3号仓,东1缆",
+                      "2024-05-01 10:00:03.000,UTC+08:00,1,192.168.1.20,2,-5.05,,1=跳变,3号仓,东1缆"});
         QTest::newRow("nothing in the range")
-            << QList<int>{} << QList<int>{} << kT0 << lines({"时间,时区,模块地址,模块IP,通道,可疑"});
+            << QList<int>{} << QList<int>{} << kT0 << lines({"时间,时区,模块地址,模块IP,通道,可疑,模块名称,通道名称"});
     }
     void wideHistory()
     {
@@ -114,6 +123,8 @@ private slots:
         CsvOptions options;
         options.layout = CsvLayout::Wide;
         options.places = {{2, QStringLiteral("第2层")}, {3, QStringLiteral("2,5m")}};
+        const SiteNames names = SiteNames::parse(QStringLiteral("[module 192.168.1.20-1]\nname=3号仓\nchannel 2=东1缆\n"));
+        options.names = &names;
         const CsvExportResult r =
             exportCsv(m_store, {m_module.id, channels, positions, kT0, to}, m_module, path, {}, options);
         QCOMPARE(r.status, CsvExportResult::Status::Written);

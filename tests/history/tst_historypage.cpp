@@ -191,6 +191,37 @@ private slots:
         QCOMPARE(r.f().lstHisPosition->count(), 3);
     }
 
+    // The names file's names stand beside the numbers: the module list, the channel and
+    // position lists, the map's headers and the chart's legend.
+    void namesBesideNumbers()
+    {
+        Window r({}, {reply(kT0, 1, {temp(1, 2000), temp(2, 2100)}), reply(kT0, 2, {temp(1, 2200), temp(2, 2300)})});
+        writeFile(r.dir.filePath(QStringLiteral("names.ini")),
+                  "[module 192.168.1.20-1]\nname=3号仓\nchannel 1=东1缆\nposition 1=顶层\n"
+                  "channel 2 position 2=2.5m\n");
+        r.start();
+        r.w->form().SSTab2->setCurrentIndex(3);
+        QCOMPARE(r.f().cboHisModule->currentText(), QStringLiteral("3号仓 地址1 192.168.1.20"));
+        QCOMPARE(r.f().lstHisChannel->item(0)->text(), QStringLiteral("通道1 东1缆"));
+        QCOMPARE(r.f().lstHisChannel->item(1)->text(), QStringLiteral("通道2"));
+        QCOMPARE(r.f().mapModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("通道1 东1缆"));
+        QCOMPARE(r.f().mapModel->headerData(1, Qt::Horizontal).toString(), QStringLiteral("通道2"));
+        // A place the channels do not share heads no row; one both have does.
+        QCOMPARE(r.f().mapModel->headerData(0, Qt::Vertical).toString(), QStringLiteral("1# 顶层"));
+        QCOMPARE(r.f().mapModel->headerData(1, Qt::Vertical).toString(), QStringLiteral("2#"));
+        r.f().lstHisChannel->selectAll();
+        QCOMPARE(r.f().lstHisPosition->item(0)->text(), QStringLiteral("1# 顶层"));
+        QCOMPARE(r.f().lstHisPosition->item(1)->text(), QStringLiteral("2#"));
+        r.f().lstHisPosition->selectAll();
+        r.customRange(kT0, kT0 + 1000);
+        r.f().cmdHisQuery->click();
+        QStringList names;
+        for (QLineSeries *s : r.lines())
+            names << s->name();
+        QCOMPARE(names, (QStringList{QStringLiteral("通道1 东1缆 1# 顶层"), QStringLiteral("通道1 东1缆 2#"),
+                                     QStringLiteral("通道2 1# 顶层"), QStringLiteral("通道2 2# 2.5m")}));
+    }
+
     void chartAndMapOfAKnownHistory()
     {
         std::vector<ReplyRecord> history;
@@ -377,9 +408,9 @@ private slots:
         QTest::addColumn<QList<int>>("channels"); // rows of the channel list chosen
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<int>("lines");
-        QTest::newRow("one channel") << QList<int>{1} << QByteArray("位置1 顶层,位置2 东2.5m,位置3,可疑") << 2;
+        QTest::newRow("one channel") << QList<int>{1} << QByteArray("位置1 顶层,位置2 东2.5m,位置3,可疑,模块名称,通道名称") << 2;
         QTest::newRow("channels that differ on a place")
-            << QList<int>{0, 1} << QByteArray("位置1 顶层,位置2,位置3,可疑") << 4;
+            << QList<int>{0, 1} << QByteArray("位置1 顶层,位置2,位置3,可疑,模块名称,通道名称") << 4;
     }
     void exportWide()
     {
@@ -404,7 +435,7 @@ private slots:
         const QList<QByteArray> got = fileBytes(out).split('\n');
         QCOMPARE(got.size(), 1 + lines + 1); // the header, the reads, nothing after the last CR LF
         QVERIFY2(got[0].endsWith("通道," + header + "\r"), got[0]);
-        QCOMPARE(got[1].count(','), 5 + 3);
+        QCOMPARE(got[1].count(','), 5 + 3 + 2);
     }
 
     void controlsAreNamed()

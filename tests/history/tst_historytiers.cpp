@@ -315,15 +315,15 @@ private slots:
         QCOMPARE(r.status, CsvExportResult::Status::Written);
         QCOMPARE(r.rows, 120 + 2);
         const QList<QByteArray> lines = fileBytes(csv).split('\n');
-        QVERIFY(lines[0].trimmed().endsWith(QStringLiteral(",可疑,分辨率").toUtf8()));
+        QVERIFY(lines[0].trimmed().endsWith(QStringLiteral(",可疑,分辨率,模块名称,通道名称,位置名称").toUtf8()));
         const Minute first = minutes.at({kT0, 2});
         QVERIFY2(lines[1].trimmed().endsWith(
-                     QStringLiteral(",1,2,%1,,,每分钟平均（20次，最低%2，最高%3）")
+                     QStringLiteral(",1,2,%1,,,每分钟平均（20次，最低%2，最高%3）,,,")
                          .arg(hundredthsText(int((first.sum * 2 + first.count) / (2 * first.count))),
                               hundredthsText(first.lo), hundredthsText(first.hi))
                          .toUtf8()),
                  lines[1].constData());
-        QVERIFY2(lines[121].trimmed().endsWith(QStringLiteral(",1,2,9.94,,,原始读数").toUtf8()),
+        QVERIFY2(lines[121].trimmed().endsWith(QStringLiteral(",1,2,9.94,,,原始读数,,,").toUtf8()),
                  lines[121].constData());
         QCOMPARE(s.count({module, {1}, {2}, kT0, kT0 + 2 * kHour + 3001}), 122);
 

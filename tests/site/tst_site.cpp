@@ -1,16 +1,24 @@
 // The site overview against simulated modules, through the real server, session and commands:
 // address learning beside the operator's commands, and the rows across a hang-up and a return.
 
+#include "alarms/alarmcontroller.h"
 #include "app/mainwindow.h"
 #include "protocol/addressframes.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
 #include "site/addresslearner.h"
+#include "site/namesdialog.h"
 #include "site/patrol.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
+#include "traffic/trafficcontroller.h"
+#include "traffic/trafficformat.h"
+#include "traffic/trafficmodel.h"
+#include "traffic/trafficpage.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,11 +38,13 @@ struct Rig {
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> w;
     std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
-    explicit Rig(int defaultAddress = 1, const QByteArray &names = {})
+    explicit Rig(int defaultAddress = 1, const QByteArray &names = {}, const QByteArray &alarms = {})
     {
         write(QStringLiteral("ModSet.set"), QStringLiteral("%1,2,40,1\r\n").arg(defaultAddress).toLatin1());
         if (!names.isEmpty())
             write(QStringLiteral("names.ini"), names);
+        if (!alarms.isEmpty())
+            write(QStringLiteral("alarms.ini"), alarms);
         MainWindowOptions o{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs};
         o.learnAddresses = true;
         w = std::make_unique<MainWindow>(o);
@@ -274,6 +284,155 @@ private slots:
         r.w.reset();
         r.w = std::make_unique<MainWindow>(o);
         QVERIFY(!r.w->site().patrol().isRunning());
+    }
+
+    // The patrol's replies go into the alarms as the command pages' reads do: a hot module's sensors
+    // raise 高温 and its row counts them; a patrolled module that stays silent raises 通信中断
+    // though the command pages' polling never ran. An operator's read of the same module counts nothing
+    // twice.
+    void patrolRaisesAlarms()
+    {
+        Rig r(1, {}, "[default]\nhigh=30\nhighHigh=90\ndelayReadings=1\ncommLossMinutes=1\n");
+        QCOMPARE(r.w->startupProblems(), QStringList());
+        AlarmController &alarms = r.w->alarms();
+        qint64 offset = 0;
+        alarms.setClock([&offset] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+        sim::SimConfig cfg;
+        std::vector<sim::ModuleSimulator *> m;
+        for (int a = 1; a <= 3; ++a) {
+            cfg.address = uint8_t(a);
+            cfg.baseTemperature = a == 1 ? 30 : 20; // module 1 reads 32.01 .. 34.40
+            m.push_back(&r.add(cfg));
+            r.dial(*m.back());
+        }
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(r.cell(row, SiteModel::Address), QString::number(row + 1));
+        QCOMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("0"));
+        m[2]->config().dropEvery = 1;
+        Patrol &patrol = r.w->site().patrol();
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        r.w->sitePage().cmdStartPatrol->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        const ModuleId hot{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 1};
+        QCOMPARE(alarms.engine().countOf(hot), 80);
+        const Alarm *a = alarms.engine().alarm(AlarmKey{hot, 2, 40, AlarmKind::High});
+        QVERIFY(a);
+        QCOMPARE(a->value, 34.40);
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(r.cell(1, SiteModel::Alarms), QStringLiteral("0"));
+
+        r.f().List1->setCurrentRow(0);
+        r.f().txtChannel->setText(QStringLiteral("1"));
+        QSignalSpy changed(&alarms, &AlarmController::transitions);
+        r.f().cmdDoonce->click();
+        QTRY_VERIFY(r.f().txtState->toPlainText().startsWith(QStringLiteral(" 01 03 50")));
+        QCOMPARE(changed.size(), 0);
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(alarms.engine().unacknowledgedCount(), 80);
+
+        // A minute on, the next round: the two that answer are heard, the silent one is lost.
+        offset = 61 * 1000;
+        patrol.stop();
+        patrol.start();
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 2, 5000);
+        alarms.tick();
+        const ModuleId silent{hot.ipv4, 3};
+        QVERIFY(alarms.engine().alarm(AlarmKey{silent, 0, 0, AlarmKind::CommLoss}));
+        QCOMPARE(alarms.engine().countOf(silent), 1);
+        QCOMPARE(alarms.engine().countOf(ModuleId{hot.ipv4, 2}), 0);
+        QCOMPARE(alarms.engine().alarm(AlarmKey{hot, 0, 0, AlarmKind::CommLoss}), nullptr);
+        QTRY_COMPARE(r.cell(2, SiteModel::Alarms), QStringLiteral("1"));
+        QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
+        QCOMPARE(r.dialogs.messages.size(), 0);
+        QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
+    }
+
+    // The traffic page shows a module's name beside its endpoint once the module has told its
+    // address: in the log, the counters and the module filter. One without a name keeps the
+    // endpoint alone.
+    void trafficNamesModules()
+    {
+        Rig r(3, "[module 127.0.0.1-3]\nname=3号仓\n");
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        sim::ModuleSimulator &named = r.add(cfg);
+        cfg.address = 4;
+        sim::ModuleSimulator &plain = r.add(cfg);
+        r.dial(named);
+        r.dial(plain);
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        QTRY_COMPARE(r.cell(1, SiteModel::Address), QStringLiteral("4"));
+        TrafficController &traffic = r.w->traffic();
+        traffic.refresh();
+        const QString label = endpointOf(named) + QStringLiteral(" 3号仓");
+        QComboBox *box = traffic.page().cboTrafficModule;
+        QVERIFY(box->findText(label) >= 0);
+        QVERIFY(box->findText(endpointOf(plain)) >= 0);
+        box->setCurrentIndex(box->findText(label));
+        TrafficModel &log = traffic.model();
+        QVERIFY(log.rowCount() > 0);
+        for (int row = 0; row < log.rowCount(); ++row)
+            QCOMPARE(log.index(row, int(TrafficColumn::Module)).data().toString(), label);
+        QStringList counted;
+        for (int row = 0; row < traffic.countersModel().rowCount(); ++row)
+            counted << traffic.countersModel().index(row, TrafficCountersModel::Module).data().toString();
+        QVERIFY2(counted.contains(label) && counted.contains(endpointOf(plain)), qPrintable(counted.join(u'|')));
+    }
+
+    // "编辑名称" names the chosen module and its cables in names.ini as the file is on disk:
+    // comments, other sections and lines typed meanwhile stay, a cable emptied goes, and the
+    // overview and the alarms take the names at once. Cancel writes nothing.
+    void editNamesFromTheOverview()
+    {
+        const QByteArray before = "# 城南粮库\n[default]\nposition 5=第5层\n\n[module 127.0.0.1-3]\n"
+                                  "# 东边\nchannel 2=旧缆\n";
+        Rig r(3, before);
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        r.dial(r.add(cfg));
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        SitePage &page = r.w->sitePage();
+        r.write(QStringLiteral("names.ini"), before + "[module address 9]\nname=九号仓\n"); // by hand, since
+
+        auto openDialog = [&] {
+            page.tblSite->setCurrentIndex(r.model().index(0, SiteModel::Name));
+            page.cmdEditNames->click();
+            NamesDialog *d = page.findChild<NamesDialog *>();
+            [&] { QTRY_VERIFY(d && d->isVisible()); }();
+            return d;
+        };
+        NamesDialog *d = openDialog();
+        QCOMPARE(d->txtChannelNames.size(), 2);
+        QCOMPARE(d->txtChannelNames[1]->text(), QStringLiteral("旧缆"));
+        d->txtModuleName->setText(QStringLiteral("3号仓"));
+        d->txtChannelNames[0]->setText(QStringLiteral(" 东1缆\n"));
+        d->txtChannelNames[1]->clear();
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+
+        QFile f(r.dir.filePath(QStringLiteral("names.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        for (const char *kept : {"# 城南粮库\n[default]\nposition 5=第5层\n", "[module 127.0.0.1-3]\n# 东边\n",
+                                 "[module address 9]\nname=九号仓\n", "name=3号仓\n", "channel 1=东1缆\n"})
+            QVERIFY2(text.contains(QString::fromUtf8(kept)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("旧缆")), qPrintable(text));
+        const SiteNames reread = SiteNames::parse(text);
+        const ModuleId id{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 3};
+        QCOMPARE(reread.moduleName(id), QStringLiteral("3号仓"));
+        QCOMPARE(reread.moduleName(ModuleId{id.ipv4, 9}), QStringLiteral("九号仓"));
+        QCOMPARE(r.cell(0, SiteModel::Name), QStringLiteral("3号仓"));
+        QCOMPARE(r.w->alarms().names().channelName(id, 1), QStringLiteral("东1缆"));
+
+        d = openDialog();
+        QCOMPARE(d->txtModuleName->text(), QStringLiteral("3号仓"));
+        d->txtModuleName->setText(QStringLiteral("别的"));
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), text);
+        QCOMPARE(r.dialogs.messages.size(), 0);
     }
 
     void patrolInterval_data()
