@@ -9,7 +9,7 @@ source scripts/setup.sh
 kx_install_missing openbox imagemagick
 kx_build default
 out=${1:-docs}
-pages=${PAGES:-"0 1 2 3 4 5"}
+pages=${PAGES:-"0 1 2 3 4 5 6 7"}
 for screen in 1920x1080 1366x768; do
     for grid in 1x40 4x40 10x160; do
         for page in $pages; do
