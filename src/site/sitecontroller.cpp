@@ -8,6 +8,8 @@
 #include "session/session.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <QFontMetrics>
 #include <QDir>
 #include <QHostAddress>
 #include <QLabel>
@@ -90,10 +92,32 @@ void SiteController::attachPage(SitePage &page)
     connect(m_patrol, &Patrol::runningChanged, this, showRunning);
     showRunning(m_patrol->isRunning());
     page.tblSite->setModel(m_model);
+    // Times and places are read whole: the columns fit their contents when modules come.
+    m_fitColumns.setSingleShot(true);
+    m_fitColumns.setInterval(500);
+    connect(&m_fitColumns, &QTimer::timeout, this, [this] { fitColumns(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_fitColumns.isActive())
+            m_fitColumns.start();
+    });
+    fitColumns();
     connect(page.cmdEditNames, &QPushButton::clicked, this, [this] { editNames(); });
     connect(page.tblSite, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { selectInClientList(index.row()); });
     updateSummary();
+}
+
+void SiteController::fitColumns()
+{
+    QTableView *table = m_page->tblSite;
+    table->resizeColumnsToContents();
+    // A time or a place that comes after the fit still fits.
+    const QFontMetrics metrics(table->font());
+    const int time = metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16;
+    const int place = metrics.horizontalAdvance(QStringLiteral("通道10 位置160")) + 16;
+    for (int column : {int(SiteModel::Since), int(SiteModel::LastRead)})
+        table->setColumnWidth(column, std::max(table->columnWidth(column), time));
+    table->setColumnWidth(SiteModel::Hottest, std::max(table->columnWidth(SiteModel::Hottest), place));
 }
 
 void SiteController::loadNames(QStringList *problems)

@@ -53,10 +53,12 @@ public:
     Patrol &patrol() { return *m_patrol; }
 
 private:
+    void fitColumns();
     void updateSummary();
     void updateAlarmCounts();
     AlarmController *m_alarms = nullptr;
     QTimer m_alarmCounts; // a burst of alarm changes is counted once
+    QTimer m_fitColumns; // columns fitted to their contents when rows come, at most twice a second
     Session &m_session;
     SitePage *m_page = nullptr;
     SiteModel *m_model;
