@@ -286,8 +286,10 @@ private slots:
             silent.push_back(std::make_unique<QTcpSocket>());
             silent.back()->connectToHost(QHostAddress::LocalHost, port);
         }
-        QTRY_VERIFY(std::all_of(silent.begin(), silent.end(),
-                                [](const auto &s) { return s->state() == QAbstractSocket::ConnectedState; }));
+        // Every peer has dialled: connected, or already closed by the bridge to make room.
+        QTRY_VERIFY(std::none_of(silent.begin(), silent.end(), [](const auto &s) {
+            return s->state() == QAbstractSocket::ConnectingState || s->state() == QAbstractSocket::HostLookupState;
+        }));
         std::vector<std::unique_ptr<sim::ModuleSimulator>> modules;
         for (int i = 0; i < 3; ++i) {
             sim::SimConfig cfg;
