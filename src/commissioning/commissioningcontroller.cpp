@@ -159,8 +159,10 @@ SensorMemory &CommissioningController::memoryOf(quint32 ipv4, int address, int c
     if (position < 0 || position >= kDensePositions)
         return m_sparseMemory[{ipv4, address, channel, position}];
     std::vector<SensorMemory> &cable = m_memory[{ipv4, address, channel}];
-    if (cable.size() <= size_t(position))
+    if (cable.size() <= size_t(position)) {
+        cable.reserve((size_t(position) + 32) & ~size_t(31)); // steps of 32, not doubling
         cable.resize(size_t(position) + 1);
+    }
     return cable[size_t(position)];
 }
 

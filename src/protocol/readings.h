@@ -79,8 +79,10 @@ public:
     {
         std::vector<SensorMemory> &row = m_cables[cable];
         const size_t slot = size_t(position & 0xff);
-        if (row.size() <= slot)
+        if (row.size() <= slot) {
+            row.reserve((slot + 32) & ~size_t(31)); // grows in steps of 32, not by doubling
             row.resize(slot + 1);
+        }
         return row[slot];
     }
 
