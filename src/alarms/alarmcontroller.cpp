@@ -245,7 +245,7 @@ void AlarmController::onReadings(const ReadingsEvent &event)
         last = std::max(last, r.position);
         if (r.state != Reading::State::Temperature)
             continue;
-        SensorMemory &mem = m_memory[sensorKey(id, event.group, r.position)];
+        SensorMemory &mem = m_memory.at(sensorKey(id, event.group, 0), r.position);
         if (judgeReading(mem, r.celsius(), t, m_suspectJump))
             suspects.append(r.position);
     }

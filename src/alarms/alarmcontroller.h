@@ -124,7 +124,7 @@ private:
     bool m_journalFailed = false;
     int m_lastCount = -1;
 
-    std::unordered_map<quint64, SensorMemory> m_memory;
+    CableMemories m_memory; // the suspect checks' memory of every sensor
     // The alarm line each value box's tooltip carries.
     std::array<std::vector<QString>, 10> m_tips;
     // CommLoss in the tool: a module counts as lost when it falls silent while the Parts' polling

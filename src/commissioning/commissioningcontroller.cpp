@@ -153,12 +153,25 @@ bool CommissioningController::takeReply(const QByteArray &reply)
     return true;
 }
 
+SensorMemory &CommissioningController::memoryOf(quint32 ipv4, int address, int channel, int position)
+{
+    constexpr int kDensePositions = 1024;
+    if (position < 0 || position >= kDensePositions)
+        return m_sparseMemory[{ipv4, address, channel, position}];
+    std::vector<SensorMemory> &cable = m_memory[{ipv4, address, channel}];
+    if (cable.size() <= size_t(position)) {
+        cable.reserve((size_t(position) + 32) & ~size_t(31)); // steps of 32, not doubling
+        cable.resize(size_t(position) + 1);
+    }
+    return cable[size_t(position)];
+}
+
 void CommissioningController::remember(const ReadingsEvent &event)
 {
     for (const Reading &r : event.readings) {
         if (r.state != Reading::State::Temperature)
             continue;
-        judgeReading(m_memory[{event.ipv4, event.address, event.group, r.position}], r.celsius(),
+        judgeReading(memoryOf(event.ipv4, event.address, event.group, r.position), r.celsius(),
                      event.timeMs, m_suspectJump);
     }
 }
@@ -168,7 +181,7 @@ void CommissioningController::judge(CheckRun &run, ChannelCheck &channel, qint64
     for (const Reading &r : channel.readings) {
         if (r.state != Reading::State::Temperature)
             continue;
-        SensorMemory &memory = m_memory[{m_ipv4, run.address.value_or(0), channel.channel, r.position}];
+        SensorMemory &memory = memoryOf(m_ipv4, run.address.value_or(0), channel.channel, r.position);
         if (const SuspectVerdict v = judgeReading(memory, r.celsius(), timeMs, m_suspectJump))
             channel.suspicious.insert(r.position, v.text());
     }

@@ -227,7 +227,7 @@ void HistoryController::seedMemory()
         for (const StoredReading &r : m_reader.latest(m.id)) {
             if (r.state != Reading::State::Temperature)
                 continue;
-            SensorMemory &mem = m_memory[sensorKey(m.ipv4, m.address, r.channel, r.position)];
+            SensorMemory &mem = m_memory.at(sensorKey(m.ipv4, m.address, r.channel, 0), r.position);
             mem.last = float(r.celsius());
             mem.lastSec = uint32_t(r.timeMs / 1000);
             if (r.suspect == Suspicion::None) {
@@ -261,7 +261,7 @@ void HistoryController::record(const ReadingsEvent &event)
         RecordedReading x{r.position, r.state, r.hundredths, Suspicion::None};
         QString why;
         if (r.state == Reading::State::Temperature) {
-            SensorMemory &mem = m_memory[sensorKey(event.ipv4, event.address, event.group, r.position)];
+            SensorMemory &mem = m_memory.at(sensorKey(event.ipv4, event.address, event.group, 0), r.position);
             const SuspectVerdict v = judgeReading(mem, r.celsius(), t, m_settings.suspectJump);
             x.suspect = v.suspicion;
             if (v)

@@ -124,7 +124,7 @@ private:
     QDateTime m_namesTime;
     quint64 m_refusedShown = 0;
 
-    std::unordered_map<quint64, SensorMemory> m_memory;
+    CableMemories m_memory;
     // Value boxes whose tooltip says a reading is suspect.
     std::array<std::vector<bool>, kGroupCount> m_marked;
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace kx {
 
@@ -67,5 +69,25 @@ struct SuspectVerdict {
 // that returns from it is not, and a step that stays is marked once.
 SuspectVerdict judgeReading(SensorMemory &memory, double celsius, qint64 timeMs,
                             double jumpDegrees = kDefaultSuspectJump);
+
+// What the suspect checks remember of many sensors, kept as one row of slots per cable: `cable`
+// names the module and channel (packed by the caller), the slot is the position's low byte. A
+// cable of 160 sensors costs 160 small slots rather than 160 hash nodes.
+class CableMemories {
+public:
+    SensorMemory &at(uint64_t cable, int position)
+    {
+        std::vector<SensorMemory> &row = m_cables[cable];
+        const size_t slot = size_t(position & 0xff);
+        if (row.size() <= slot) {
+            row.reserve((slot + 32) & ~size_t(31)); // grows in steps of 32, not by doubling
+            row.resize(slot + 1);
+        }
+        return row[slot];
+    }
+
+private:
+    std::unordered_map<uint64_t, std::vector<SensorMemory>> m_cables;
+};
 
 } // namespace kx
