@@ -10,18 +10,6 @@
 
 namespace kx {
 
-QString localIsoTime(qint64 timeMs)
-{
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(timeMs);
-    const int offset = local.offsetFromUtc();
-    const int a = std::abs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-           QStringLiteral("%1%2:%3")
-               .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-               .arg(a / 60, 2, 10, QLatin1Char('0'))
-               .arg(a % 60, 2, 10, QLatin1Char('0'));
-}
-
 QByteArray csvHeader()
 {
     return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称\r\n").toUtf8();

@@ -16,9 +16,6 @@
 
 namespace kx {
 
-// "2024-05-01T10:00:00.250+08:00": local time with its offset from UTC.
-QString localIsoTime(qint64 timeMs);
-
 // "原始读数", or for what is left of a minute "每分钟平均（20次，最低25.10，最高25.30）".
 QString resolutionText(const StoredReading &r);
 // The header line and one reading's line, each ending in CR LF.

@@ -12,6 +12,7 @@
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
+#include "showcase.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,39 +23,18 @@
 #include <QTimer>
 #include <functional>
 
-namespace {
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QString ready;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--ready")
-            ready = QString::fromLocal8Bit(argv[i + 1]);
+    const QString ready = kx::showcase::readyPath(argc, argv);
 
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,4,40,1\r\n");
-    writeFile(dir.filePath(QStringLiteral("names.ini")),
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,4,40,1\r\n");
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("names.ini")),
               "[module 127.0.0.1-1]\nname=3号仓\nchannel 1=东1缆\nchannel 2=东2缆\nchannel 3=西1缆\n"
               "position 5=第5层\nposition 12=第12层\nposition 30=第30层\n"
               "[module 127.0.0.1-2]\nname=5号仓\n");
-    writeFile(dir.filePath(QStringLiteral("alarms.ini")),
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("alarms.ini")),
               "[default]\nhigh=35\nhighHigh=45\nrise24h=3\ndeadband=0.5\ndelayReadings=2\n"
               "commLossMinutes=10\n\n[module 3号仓 channel 2]\nhigh=28\n");
     kx::ScriptedDialogs dialogs;
@@ -125,13 +105,12 @@ int main(int argc, char *argv[])
     window.show();
     window.showMaximized();
     f.SSTab2->setCurrentIndex(f.SSTab2->count() - 1);
-    pause(300);
+    kx::showcase::pause(300);
     auto *page = &window.alarmPage();
     page->refresh();
     page->table()->resizeColumnsToContents();
     page->table()->selectRow(0);
-    pause(500);
-    if (!ready.isEmpty())
-        writeFile(ready, "ready\n");
+    kx::showcase::pause(500);
+    kx::showcase::tellReady(ready);
     return app.exec();
 }

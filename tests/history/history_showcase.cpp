@@ -12,6 +12,7 @@
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
+#include "showcase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,34 +26,13 @@
 #include <QTimer>
 #include <cmath>
 
-namespace {
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QString ready;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--ready")
-            ready = QString::fromLocal8Bit(argv[i + 1]);
+    const QString ready = kx::showcase::readyPath(argc, argv);
 
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,10,160,1\r\n");
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,10,160,1\r\n");
     kx::ScriptedDialogs dialogs;
     kx::MainWindow window({dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs});
     kx::sim::SimConfig cfg;
@@ -97,14 +77,14 @@ int main(int argc, char *argv[])
             window.session().publishReadings(e);
         }
         while (window.history().writer()->queued() > 200)
-            pause(5);
+            kx::showcase::pause(5);
     }
     clock = end;
     while (window.history().writer()->queued() > 0)
-        pause(20);
+        kx::showcase::pause(20);
 
     window.show();
-    pause(300);
+    kx::showcase::pause(300);
     kx::MainForm &f = window.form();
     f.SSTab2->setCurrentIndex(3);
     kx::HistoryForm &h = window.historyForm();
@@ -119,8 +99,7 @@ int main(int argc, char *argv[])
     h.dtpHisTo->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
     h.cmdHisQuery->click();
     window.history().showMap();
-    pause(500);
-    if (!ready.isEmpty())
-        writeFile(ready, "ready\n");
+    kx::showcase::pause(500);
+    kx::showcase::tellReady(ready);
     return app.exec();
 }

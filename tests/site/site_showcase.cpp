@@ -7,6 +7,7 @@
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
+#include "showcase.h"
 #include "site/sitecontroller.h"
 #include "site/sitepage.h"
 
@@ -26,20 +27,6 @@
 
 namespace {
 
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
 constexpr int kModules = 20;
 
 } // namespace
@@ -47,19 +34,16 @@ constexpr int kModules = 20;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QString ready;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--ready")
-            ready = QString::fromLocal8Bit(argv[i + 1]);
+    const QString ready = kx::showcase::readyPath(argc, argv);
 
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,4,40,1\r\n");
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,4,40,1\r\n");
     QByteArray names = "[default]\nchannel 1=东1缆\nchannel 2=东2缆\nchannel 3=西1缆\nchannel 4=西2缆\n";
     for (int p = 1; p <= 40; ++p)
         names += QStringLiteral("position %1=第%2层\n").arg(p).arg((p + 3) / 4).toUtf8();
     for (int a = 1; a <= kModules; ++a)
         names += QStringLiteral("[module address %1]\nname=%1号仓\n").arg(a).toUtf8();
-    writeFile(dir.filePath(QStringLiteral("names.ini")), names);
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("names.ini")), names);
 
     kx::ScriptedDialogs dialogs;
     kx::MainWindowOptions options{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")}, &dialogs};
@@ -80,9 +64,9 @@ int main(int argc, char *argv[])
         cfg.dropEvery = a == 6 || a == 15 ? 1 : 0; // never answer
         modules.push_back(std::make_unique<kx::sim::ModuleSimulator>(cfg));
         modules.back()->connectTo(QStringLiteral("127.0.0.1"), s.server().serverPort());
-        pause(30);
+        kx::showcase::pause(30);
     }
-    pause(500);
+    kx::showcase::pause(500);
     // Read channels 1 and 2 of every module that answers, as the operator would from List1.
     for (int i = 0; i < f.List1->count(); ++i) {
         const QString endpoint = f.List1->item(i)->text();
@@ -97,16 +81,15 @@ int main(int argc, char *argv[])
         for (const char *channel : {"1", "2"}) {
             f.txtChannel->setText(QString::fromLatin1(channel));
             f.cmdDoonce->click();
-            pause(120);
+            kx::showcase::pause(120);
         }
     }
     for (int a : {4, 11, 18})
         modules[size_t(a - 1)]->stop();
-    pause(3500); // the silent ones are given up on
+    kx::showcase::pause(3500); // the silent ones are given up on
     f.SSTab2->setCurrentWidget(&window.sitePage());
     window.sitePage().tblSite->resizeColumnsToContents();
-    pause(300);
-    if (!ready.isEmpty())
-        writeFile(ready, "ready\n");
+    kx::showcase::pause(300);
+    kx::showcase::tellReady(ready);
     return app.exec();
 }
