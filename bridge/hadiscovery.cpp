@@ -1,5 +1,6 @@
 #include "bridge/hadiscovery.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,7 @@ QList<DiscoveryMessage> discoveryMessages(const QString &discoveryPrefix, const 
 
     QList<DiscoveryMessage> out;
     out << message(QStringLiteral("binary_sensor"), QStringLiteral("status"),
-                   QJsonObject{{QStringLiteral("name"), QStringLiteral("连接")},
+                   QJsonObject{{QStringLiteral("name"), QCoreApplication::translate("kx::HaDiscovery", "连接")},
                                {QStringLiteral("unique_id"), node + QStringLiteral("_status")},
                                {QStringLiteral("state_topic"), base + QStringLiteral("/status")},
                                {QStringLiteral("payload_on"), QStringLiteral("online")},
@@ -57,7 +58,7 @@ QList<DiscoveryMessage> discoveryMessages(const QString &discoveryPrefix, const 
         // and the state is then unknown rather than a number.
         out << message(
             QStringLiteral("sensor"), QStringLiteral("ch%1").arg(c),
-            QJsonObject{{QStringLiteral("name"), QStringLiteral("通道%1 最高温度").arg(c)},
+            QJsonObject{{QStringLiteral("name"), QCoreApplication::translate("kx::HaDiscovery", "通道%1 最高温度").arg(c)},
                         {QStringLiteral("unique_id"), node + QStringLiteral("_ch%1_max").arg(c)},
                         {QStringLiteral("state_topic"), topic},
                         {QStringLiteral("value_template"),

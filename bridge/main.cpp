@@ -2,11 +2,13 @@
 
 #include "bridge/bridge.h"
 #include "bridge/secret.h"
+#include "i18n/language.h"
 
 #include <kxversion.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -82,6 +84,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx90n-bridge"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kx::kVersion));
+    // The texts the bridge shares with the tool (what is wrong in a names or rules file, names in
+    // the discovery messages) are Chinese as written; in an English session they are English.
+    if (kx::chooseLanguage(std::nullopt, QLocale::system().uiLanguages()).language == kx::Language::English)
+        kx::installLanguage(&app, kx::Language::English);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -19,6 +19,9 @@ KX_PACKAGES+=(libmosquitto-dev mosquitto mosquitto-clients openssl)
 # Spreadsheets as users open the CSV exports (LibreOffice Calc, headless), and the JSON Schema
 # check of the bridge's messages.
 KX_PACKAGES+=(libreoffice-calc-nogui python3-jsonschema)
+# The English interface: lupdate and lrelease, their CMake package (qt_add_translations), and the
+# toolkit's own translations.
+KX_PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 
 kx_install_missing() {
     local missing=()

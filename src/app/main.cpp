@@ -1,6 +1,8 @@
 #include "app/logindialog.h"
 #include "app/settingsdir.h"
+#include "i18n/language.h"
 #include "session/dialogs.h"
+#include "session/setupsettings.h"
 
 #include <kxversion.h>
 
@@ -8,8 +10,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
 
@@ -23,8 +24,9 @@ void setNames()
 
 QCommandLineOption describe(QCommandLineParser &parser)
 {
+    // The manual page is made from this text: it is the same in every language.
     parser.setApplicationDescription(QStringLiteral(
-        "KX90N网络型多通道温度采集模块\n"
+        "KX90N网络型多通道温度采集模块\n" // untranslated: the product's name, as in the manual page
         "\n"
         "The settings files (comm.set, ModSet.set, login.set, startlogin.set, setup.set) and, in\n"
         "txt/ beneath them, the serial lists live in the directory given with --settings-dir;\n"
@@ -76,12 +78,6 @@ int main(int argc, char *argv[])
     setNames();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kx::kDesktopId));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kx::kDesktopId)));
-    // The interface is Chinese; so are the toolkit's own words (file dialogs, standard buttons).
-    QTranslator toolkitWords;
-    if (toolkitWords.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&toolkitWords);
-
     QCommandLineParser parser;
     const QCommandLineOption settingsDir = describe(parser);
     parser.process(app);
@@ -89,14 +85,24 @@ int main(int argc, char *argv[])
     const QString dir = kx::chooseSettingsDir(
         parser.isSet(settingsDir) ? parser.value(settingsDir) : QString(),
         QCoreApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment());
+    // The language before the first window: setup.set's "language" wins over the system's. What
+    // is wrong with the file itself the main window reports, as for every other setting.
+    QStringList ignored;
+    const kx::LanguageChoice language = kx::chooseLanguage(
+        kx::SetupSettings::read(dir, &ignored).text(QStringLiteral("language")), QLocale::system().uiLanguages());
+    if (language.settingInvalid)
+        std::fprintf(stderr, "kx90n: setup.set: \"language\" is neither \"zh_CN\" nor \"en\"; the system's language is used\n");
+    if (!kx::installLanguage(&app, language.language))
+        std::fprintf(stderr, "kx90n: the texts of the language %s could not be loaded\n",
+                     qPrintable(kx::languageCode(language.language)));
     // Without its directory no settings file can be created or read; every login would fail.
     if (const QString problem = kx::prepareSettingsDir(dir); !problem.isEmpty()) {
         std::fprintf(stderr, "kx90n: the settings directory %s can not be created: %s\n", qPrintable(dir),
                      qPrintable(problem));
         kx::QtDialogs dialogs;
         dialogs.message(
-            QStringLiteral("系统提示"),
-            QStringLiteral("设置目录“%1”无法创建：%2").arg(QDir::toNativeSeparators(dir), problem),
+            QCoreApplication::translate("kx::main", "系统提示"),
+            QCoreApplication::translate("kx::main", "设置目录“%1”无法创建：%2").arg(QDir::toNativeSeparators(dir), problem),
             kx::MsgIcon::Critical, kx::MsgButtons::Ok);
         return 1;
     }

@@ -6,9 +6,11 @@
 //
 // PAGE: index of the tab, from 0. The ready file holds the server's port. With "poll" the window goes on
 // reading all channels every second from a module whose temperatures drift, so that readings keep changing.
+// KX_SHOWCASE_LANGUAGE=en shows the window in English.
 
 #include "app/mainwindow.h"
 #include "history/historypage.h"
+#include "i18n/language.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "sim/modulesimulator.h"
@@ -29,6 +31,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (const QByteArray language = qgetenv("KX_SHOWCASE_LANGUAGE"); !language.isEmpty())
+        kx::installLanguage(&app, kx::chooseLanguage(QString::fromLatin1(language), {}).language);
     if (argc < 5) {
         std::fprintf(stderr, "usage: window_showcase CHANNELS SENSORS PAGE READY-FILE\n");
         return 2;
