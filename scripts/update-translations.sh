@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 "$lupdate" -silent -no-obsolete -locations relative -source-language zh_CN -target-language en \
-    -extensions cpp,h src bridge -ts translations/kx90n_en.ts
+    -extensions cpp,h -I src -I . src bridge -ts translations/kx90n_en.ts

@@ -46,6 +46,7 @@ def check_catalogue(root, lupdate):
         shutil.copy(ts, copy)
         subprocess.run([lupdate, "-silent", "-locations", "relative", "-source-language", "zh_CN",
                         "-target-language", "en", "-extensions", "cpp,h",
+                        "-I", os.path.join(root, "src"), "-I", root,
                         *[os.path.join(root, d) for d in SOURCE_DIRS], "-ts", copy],
                        check=True, cwd=root)
         entries = catalogue(copy)
