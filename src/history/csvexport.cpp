@@ -3,6 +3,7 @@
 #include "protocol/errortext.h"
 #include "protocol/spreadsheettime.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSaveFile>
 #include <algorithm>
@@ -10,14 +11,15 @@
 
 namespace kx {
 
-QByteArray csvHeader()
-{
-    return QStringLiteral("时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称\r\n").toUtf8();
-}
-
 namespace {
 
-// A field of ours never holds a comma, quote or line end, but a place typed by hand may.
+QString csvWord(const char *text)
+{
+    return QCoreApplication::translate("kx::CsvExport", text);
+}
+
+// A field of ours never holds a comma, quote or line end, but a place typed by hand (or a
+// translated header) may.
 QString csvText(const QString &text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
@@ -25,7 +27,44 @@ QString csvText(const QString &text)
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The headers of the columns both forms begin and end with, in the interface's language.
+QStringList leadingColumns()
+{
+    return {csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "时间"))),
+            csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "时区"))),
+            csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "模块地址"))),
+            csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "模块IP"))),
+            csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "通道")))};
+}
+
+QString suspectColumn()
+{
+    return csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "可疑")));
+}
+
+QStringList nameColumns()
+{
+    return {csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "模块名称"))),
+            csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "通道名称")))};
+}
+
+QString rawResolutionText()
+{
+    return csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "原始读数"));
+}
+
 } // namespace
+
+QByteArray csvHeader()
+{
+    QStringList fields = leadingColumns();
+    fields << csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "位置")))
+           << csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "温度")))
+           << csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "状态"))) << suspectColumn()
+           << csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "分辨率"))) << nameColumns()
+           << csvText(csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "位置名称")));
+    return fields.join(u',').toUtf8() + "\r\n";
+}
 
 QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &module, const QList<int> &channels,
                                 const QList<int> &positions)
@@ -46,14 +85,13 @@ QMap<int, QString> sharedPlaces(const SiteNames &names, const ModuleEntry &modul
 
 QByteArray wideCsvHeader(const QList<int> &positions, const QMap<int, QString> &places)
 {
-    QStringList fields{QStringLiteral("时间"), QStringLiteral("时区"), QStringLiteral("模块地址"),
-                       QStringLiteral("模块IP"), QStringLiteral("通道")};
+    QStringList fields = leadingColumns();
     for (int p : positions) {
         const QString place = places.value(p);
-        fields << csvText(place.isEmpty() ? QStringLiteral("位置%1").arg(p)
-                                          : QStringLiteral("位置%1 %2").arg(p).arg(place));
+        fields << csvText(place.isEmpty() ? csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "位置%1")).arg(p)
+                                          : csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "位置%1 %2")).arg(p).arg(place));
     }
-    fields << QStringLiteral("可疑") << QStringLiteral("模块名称") << QStringLiteral("通道名称");
+    fields << suspectColumn() << nameColumns();
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
@@ -87,16 +125,12 @@ QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &modu
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
-namespace {
-const QByteArray kRawResolution = QStringLiteral("原始读数").toUtf8();
-}
-
 QString resolutionText(const StoredReading &r)
 {
     if (!r.perMinute())
-        return QStringLiteral("原始读数");
+        return rawResolutionText();
     // The temperature of a minute's row is its mean.
-    return QStringLiteral("每分钟平均（%1次，最低%2，最高%3）")
+    return csvWord(QT_TRANSLATE_NOOP("kx::CsvExport", "每分钟平均（%1次，最低%2，最高%3）"))
         .arg(r.minuteCount)
         .arg(hundredthsText(r.minuteLow), hundredthsText(r.minuteHigh));
 }
@@ -139,10 +173,13 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCac
     line += ',';
     line += suspicionName(r.suspect).toUtf8();
     line += ',';
-    if (r.perMinute())
-        line += resolutionText(r).toUtf8();
-    else
-        line += kRawResolution;
+    if (r.perMinute()) {
+        line += csvText(resolutionText(r)).toUtf8();
+    } else {
+        if (cache.rawResolution.isEmpty())
+            cache.rawResolution = csvText(rawResolutionText()).toUtf8();
+        line += cache.rawResolution;
+    }
     line += ',';
     if (cache.names) {
         line += cache.moduleName;

@@ -28,6 +28,7 @@ struct CsvLineCache {
     QByteArray timeText;
     QByteArray moduleText;
     QByteArray moduleName;
+    QByteArray rawResolution; // the resolution column's word for a raw reading
     QHash<int, QByteArray> channelNames;
     QHash<int, QByteArray> positionNames; // channel * 1000 + position
 };

@@ -143,13 +143,13 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
     if (layout > kHistoryLayout) {
         // What a newer program wrote is shown as far as this one can read it, and never written.
         if (!m_reader.openReadOnly(m_path)) {
-            why += QStringLiteral("；") + m_reader.error();
+            why = tr("%1；%2").arg(why, m_reader.error());
         } else {
             const QString text =
-                QStringLiteral("历史数据库“%1”%2，只读打开，本次运行不记录历史数据").arg(m_path, why);
+                tr("历史数据库“%1”%2，只读打开，本次运行不记录历史数据").arg(m_path, why);
             if (problems)
                 problems->append(text);
-            setState(QStringLiteral("只读：历史数据库") + why);
+            setState(tr("只读：历史数据库%1").arg(why));
             enableQueries(true);
             refreshModules();
             return;
@@ -163,8 +163,8 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
         m_reader.close();
         if (problems)
             problems->append(
-                QStringLiteral("历史数据库“%1”无法使用：%2；本次运行不记录历史数据").arg(m_path, why));
-        setState(QStringLiteral("历史数据不可用：") + why);
+                tr("历史数据库“%1”无法使用：%2；本次运行不记录历史数据").arg(m_path, why));
+        setState(tr("历史数据不可用：%1").arg(why));
         return;
     }
     seedMemory();
@@ -175,7 +175,7 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
     connect(m_writer, &HistoryWriter::ready, this, &HistoryController::onWriterReady);
     connect(m_writer, &HistoryWriter::converting, this, [this](int percent) {
         if (m_readerPending)
-            setState(QStringLiteral("正在转换历史数据库的存储格式（%1%），完成前无法查询").arg(percent));
+            setState(tr("正在转换历史数据库的存储格式（%1%），完成前无法查询").arg(percent));
     });
     connect(m_writer, &HistoryWriter::pruned, this, [this](qint64 rows) {
         if (rows > 0) {
@@ -185,7 +185,7 @@ void HistoryController::start(const HistorySettings &settings, QStringList *prob
     });
     m_writer->start();
     if (m_readerPending) {
-        setState(QStringLiteral("正在转换历史数据库的存储格式（0%），完成前无法查询"));
+        setState(tr("正在转换历史数据库的存储格式（%1%），完成前无法查询").arg(0));
         return;
     }
     enableQueries(true);
@@ -201,11 +201,11 @@ void HistoryController::onWriterReady()
     if (!std::exchange(m_readerPending, false))
         return;
     if (!m_reader.open(m_path)) {
-        setState(QStringLiteral("历史数据不可用：") + m_reader.error());
+        setState(tr("历史数据不可用：%1").arg(m_reader.error()));
         return;
     }
     seedMemory();
-    setState(QStringLiteral("历史数据库已转换为新的存储格式"));
+    setState(tr("历史数据库已转换为新的存储格式"));
     enableQueries(true);
     if (m_settings.keepDays > 0 || m_settings.rawDays > 0) {
         pruneNow();
@@ -284,7 +284,7 @@ void HistoryController::record(const ReadingsEvent &event)
     if (!m_writer->enqueue(std::move(rec)) && m_writer->refused() != m_refusedShown &&
         !m_writer->hasFailed()) {
         m_refusedShown = m_writer->refused();
-        setState(QStringLiteral("写入跟不上，已有%1次读数未记录").arg(m_refusedShown));
+        setState(tr("写入跟不上，已有%1次读数未记录").arg(m_refusedShown));
     }
 }
 
@@ -314,13 +314,13 @@ void HistoryController::onRecorded(quint32 ipv4, quint8 address)
 
 void HistoryController::onWriterFailed(const QString &reason)
 {
-    setState(QStringLiteral("已停止记录历史数据：") + reason);
+    setState(tr("已停止记录历史数据：%1").arg(reason));
     if (m_failureShown)
         return;
     m_failureShown = true;
     m_session.dialogs.message(
-        QStringLiteral("系统提示"),
-        QStringLiteral("历史数据库“%1”写入失败：%2；已停止记录历史数据").arg(m_path, reason));
+        tr("系统提示"),
+        tr("历史数据库“%1”写入失败：%2；已停止记录历史数据").arg(m_path, reason));
 }
 
 void HistoryController::pruneNow()
@@ -433,7 +433,7 @@ const SiteNames &HistoryController::names()
 QString HistoryController::channelText(const ModuleEntry &module, int channel)
 {
     const QString name = names().channelName(ModuleId{module.ipv4, module.address}, channel);
-    return name.isEmpty() ? QStringLiteral("通道%1").arg(channel) : QStringLiteral("通道%1 %2").arg(channel).arg(name);
+    return name.isEmpty() ? tr("通道%1").arg(channel) : tr("通道%1 %2").arg(channel).arg(name);
 }
 
 QString HistoryController::positionText(const ModuleEntry &module, const QList<int> &channels, int position)
@@ -454,7 +454,7 @@ void HistoryController::refreshChannels(const QList<StoredReading> &latest)
         list->clear();
         const auto module = chosenModule();
         for (int c : channels) {
-            auto *item = new QListWidgetItem(module ? channelText(*module, c) : QStringLiteral("通道%1").arg(c), list);
+            auto *item = new QListWidgetItem(module ? channelText(*module, c) : tr("通道%1").arg(c), list);
             item->setData(Qt::UserRole, c);
             item->setSelected(before.contains(c));
         }
@@ -638,7 +638,7 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     }
     if (!suspectPoints.isEmpty()) {
         auto *marks = new QScatterSeries;
-        marks->setName(QStringLiteral("可疑读数"));
+        marks->setName(tr("可疑读数"));
         marks->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
         marks->setMarkerSize(10);
         marks->setColor(QColor(220, 0, 0));
@@ -669,11 +669,11 @@ void HistoryController::drawTrend(qint64 fromMs, qint64 toMs, bool resetAxes)
     }
     const qint64 ms = clock.elapsed();
     int chosen = int(channels.size() * positions.size());
-    QString state = QStringLiteral("%1条曲线，%2个点，用时%3毫秒").arg(lines).arg(points).arg(ms);
+    QString state = tr("%1条曲线，%2个点，用时%3毫秒").arg(lines).arg(points).arg(ms);
     if (chosen > lines)
-        state += QStringLiteral("；图中只画前%1条").arg(kMaxLines);
+        state += tr("；图中只画前%1条").arg(kMaxLines);
     if (minuteUntil > fromMs)
-        state += QStringLiteral("；%1之前只保留每分钟的最低、最高和平均温度")
+        state += tr("；%1之前只保留每分钟的最低、最高和平均温度")
                      .arg(QDateTime::fromMSecsSinceEpoch(std::min(minuteUntil, toMs))
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setState(state);
@@ -705,20 +705,21 @@ void HistoryController::exportCsv()
     OperatorDialogs &dialogs = m_session.dialogs;
     const auto module = chosenModule();
     if (!module || !m_reader.isOpen()) {
-        dialogs.message(QStringLiteral("系统提示"), QStringLiteral("没有可导出的历史数据"));
+        dialogs.message(tr("系统提示"), tr("没有可导出的历史数据"));
         return;
     }
     const auto [from, to] = chosenRange();
     HistoryQuery q{module->id, chosenChannels(), chosenPositions(), from, to};
     FileDialogRequest request;
-    request.title = QStringLiteral("导出CSV");
+    request.title = tr("导出CSV");
     // A file name like the commissioning report's: module, address and the start of the range.
     request.directory = QDir(m_session.settingsDir)
+                            // untranslated: the file name is the same in every language
                             .filePath(QStringLiteral("历史数据_%1_%2_%3.csv")
                                           .arg(module->ipText(), QString::number(module->address),
                                                QDateTime::fromMSecsSinceEpoch(from).toString(
                                                    QStringLiteral("yyyyMMdd-HHmmss"))));
-    request.filters = {{QStringLiteral("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
+    request.filters = {{tr("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
     QString path = dialogs.saveFileName(request);
     if (path.isEmpty())
         return;
@@ -726,15 +727,15 @@ void HistoryController::exportCsv()
     const bool asked = !QFileInfo(path).suffix().isEmpty();
     if (!asked)
         path += QStringLiteral(".csv");
-    if (!outputFileAllowed(dialogs, QStringLiteral("系统提示"), path, asked))
+    if (!outputFileAllowed(dialogs, tr("系统提示"), path, asked))
         return;
     const qint64 total = m_reader.count(q);
     std::unique_ptr<QProgressDialog> progress;
     if (total > kProgressRows) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出%1条读数…").arg(total),
-                                                     QStringLiteral("取消"), 0, 1000, m_form.page);
+        progress = std::make_unique<QProgressDialog>(tr("正在导出%1条读数…").arg(total),
+                                                     tr("取消"), 0, 1000, m_form.page);
         progress->setObjectName(QStringLiteral("dlgHisExport"));
-        progress->setWindowTitle(QStringLiteral("导出CSV"));
+        progress->setWindowTitle(tr("导出CSV"));
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
         progress->setAutoClose(false);
@@ -772,14 +773,14 @@ void HistoryController::exportCsv()
     progress.reset();
     switch (result.status) {
     case CsvExportResult::Status::Written:
-        setState(QStringLiteral("已导出%1条读数到“%2”").arg(result.rows).arg(path));
+        setState(tr("已导出%1条读数到“%2”").arg(result.rows).arg(path));
         break;
     case CsvExportResult::Status::Cancelled:
-        setState(QStringLiteral("导出已取消，未写入文件"));
+        setState(tr("导出已取消，未写入文件"));
         break;
     case CsvExportResult::Status::Failed:
-        dialogs.message(QStringLiteral("系统提示"),
-                        QStringLiteral("导出CSV“%1”失败：%2").arg(path, result.error));
+        dialogs.message(tr("系统提示"),
+                        tr("导出CSV“%1”失败：%2").arg(path, result.error));
         break;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDateTimeEdit>
 #include <QCheckBox>
@@ -29,16 +30,16 @@ TrendView::TrendView(QWidget *parent)
     : QChartView(new QChart, parent)
     , m_time(new QDateTimeAxis)
     , m_value(new QValueAxis)
-    , m_hint(new QLabel(QStringLiteral("选择模块、通道和位置，然后点击“查询”"), this))
+    , m_hint(new QLabel(tr("选择模块、通道和位置，然后点击“查询”"), this))
     , m_readout(new QLabel(this))
 {
     QChart *c = chart();
     c->legend()->setAlignment(Qt::AlignBottom);
     c->setMargins(QMargins(4, 4, 4, 4));
     m_time->setFormat(QStringLiteral("MM-dd HH:mm"));
-    m_time->setTitleText(QStringLiteral("时间"));
+    m_time->setTitleText(tr("时间"));
     m_time->setTickCount(2);
-    m_value->setTitleText(QStringLiteral("温度（℃）"));
+    m_value->setTitleText(tr("温度（℃）"));
     m_value->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(m_time, Qt::AlignBottom);
     c->addAxis(m_value, Qt::AlignLeft);
@@ -49,7 +50,7 @@ TrendView::TrendView(QWidget *parent)
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
     m_readout->setObjectName(QStringLiteral("lblHisReadout"));
-    m_readout->setAccessibleName(QStringLiteral("读数"));
+    m_readout->setAccessibleName(tr("读数"));
     m_readout->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 225, 230); color: black; "
                                             "border: 1px solid #808080; padding: 2px 4px; }"));
     m_readout->hide();
@@ -382,7 +383,7 @@ void TemperatureMapView::paintEvent(QPaintEvent *)
     const int rows = m_model->rowCount();
     const int columns = m_model->columnCount();
     if (rows <= 0 || columns <= 0) {
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("无读数"));
+        p.drawText(rect(), Qt::AlignCenter, tr("无读数"));
         return;
     }
     QFont small = font();
@@ -456,8 +457,9 @@ void TemperatureMapView::paintEvent(QPaintEvent *)
     const struct {
         QColor colour;
         Qt::BrushStyle pattern;
-        const char *text;
-    } states[] = {{kMapNotConnected, Qt::BDiagPattern, "未接"}, {kMapNotRecognised, Qt::NoBrush, "未识"}};
+        QString text;
+    } states[] = {{kMapNotConnected, Qt::BDiagPattern, tr("未接", "map legend, about 35 pixels wide")},
+                  {kMapNotRecognised, Qt::NoBrush, tr("未识", "map legend, about 35 pixels wide")}};
     int y = s.bottom() + 10;
     for (const auto &st : states) {
         const QRect sw(s.left(), y, s.width(), 14);
@@ -465,8 +467,7 @@ void TemperatureMapView::paintEvent(QPaintEvent *)
         if (st.pattern != Qt::NoBrush)
             p.fillRect(sw, QBrush(QColor(150, 150, 150), st.pattern));
         p.drawRect(sw.adjusted(0, 0, -1, -1));
-        p.drawText(QRect(labelX, y, labelW, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(st.text));
+        p.drawText(QRect(labelX, y, labelW, 14), Qt::AlignLeft | Qt::AlignVCenter, st.text);
         y += 20;
     }
 }
@@ -498,44 +499,44 @@ QWidget *buildHistoryPage(HistoryForm &f)
 
     f.cboHisModule = new QComboBox;
     f.cboHisModule->setObjectName(QStringLiteral("cboHisModule"));
-    f.cboHisModule->setAccessibleName(QStringLiteral("模块"));
+    f.cboHisModule->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "模块"));
     f.cboHisModule->setMinimumContentsLength(22);
     f.cboHisRange = new QComboBox;
     f.cboHisRange->setObjectName(QStringLiteral("cboHisRange"));
-    f.cboHisRange->setAccessibleName(QStringLiteral("时间范围"));
-    f.cboHisRange->addItems({QStringLiteral("最近1小时"), QStringLiteral("最近1天"),
-                             QStringLiteral("最近1周"), QStringLiteral("自定义")});
+    f.cboHisRange->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "时间范围"));
+    f.cboHisRange->addItems({QCoreApplication::translate("kx::HistoryPage", "最近1小时"), QCoreApplication::translate("kx::HistoryPage", "最近1天"),
+                             QCoreApplication::translate("kx::HistoryPage", "最近1周"), QCoreApplication::translate("kx::HistoryPage", "自定义")});
     f.dtpHisFrom = new QDateTimeEdit;
     f.dtpHisFrom->setObjectName(QStringLiteral("dtpHisFrom"));
-    f.dtpHisFrom->setAccessibleName(QStringLiteral("从"));
+    f.dtpHisFrom->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "从"));
     f.dtpHisTo = new QDateTimeEdit;
     f.dtpHisTo->setObjectName(QStringLiteral("dtpHisTo"));
-    f.dtpHisTo->setAccessibleName(QStringLiteral("到"));
+    f.dtpHisTo->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "到"));
     for (QDateTimeEdit *e : {f.dtpHisFrom, f.dtpHisTo}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         e->setCalendarPopup(true);
         e->setEnabled(false);
     }
-    f.cmdHisQuery = button("cmdHisQuery", QStringLiteral("查询"));
-    f.cmdHisReset = button("cmdHisReset", QStringLiteral("复位"));
-    f.cmdHisExport = button("cmdHisExport", QStringLiteral("导出CSV"));
-    f.chkHisWide = new QCheckBox(QStringLiteral("每次读取一行"));
+    f.cmdHisQuery = button("cmdHisQuery", QCoreApplication::translate("kx::HistoryPage", "查询"));
+    f.cmdHisReset = button("cmdHisReset", QCoreApplication::translate("kx::HistoryPage", "复位"));
+    f.cmdHisExport = button("cmdHisExport", QCoreApplication::translate("kx::HistoryPage", "导出CSV"));
+    f.chkHisWide = new QCheckBox(QCoreApplication::translate("kx::HistoryPage", "每次读取一行"));
     f.chkHisWide->setObjectName(QStringLiteral("chkHisWide"));
-    f.chkHisWide->setAccessibleName(QStringLiteral("每次读取一行"));
-    f.chkHisWide->setToolTip(QStringLiteral("导出时每次读取一行，每个位置一列"));
+    f.chkHisWide->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "每次读取一行"));
+    f.chkHisWide->setToolTip(QCoreApplication::translate("kx::HistoryPage", "导出时每次读取一行，每个位置一列"));
     f.lblHisState = new QLabel;
     f.lblHisState->setObjectName(QStringLiteral("lblHisState"));
-    f.lblHisState->setAccessibleName(QStringLiteral("历史数据状态"));
+    f.lblHisState->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "历史数据状态"));
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(labelFor(QStringLiteral("模块"), f.cboHisModule));
+    bar->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "模块"), f.cboHisModule));
     bar->addWidget(f.cboHisModule);
     bar->addSpacing(12);
-    bar->addWidget(labelFor(QStringLiteral("时间范围"), f.cboHisRange));
+    bar->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "时间范围"), f.cboHisRange));
     bar->addWidget(f.cboHisRange);
-    bar->addWidget(labelFor(QStringLiteral("从"), f.dtpHisFrom));
+    bar->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "从"), f.dtpHisFrom));
     bar->addWidget(f.dtpHisFrom);
-    bar->addWidget(labelFor(QStringLiteral("到"), f.dtpHisTo));
+    bar->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "到"), f.dtpHisTo));
     bar->addWidget(f.dtpHisTo);
     bar->addSpacing(12);
     bar->addWidget(f.cmdHisQuery);
@@ -547,33 +548,33 @@ QWidget *buildHistoryPage(HistoryForm &f)
 
     f.lstHisChannel = new QListWidget;
     f.lstHisChannel->setObjectName(QStringLiteral("lstHisChannel"));
-    f.lstHisChannel->setAccessibleName(QStringLiteral("通道"));
+    f.lstHisChannel->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "通道"));
     f.lstHisPosition = new QListWidget;
     f.lstHisPosition->setObjectName(QStringLiteral("lstHisPosition"));
-    f.lstHisPosition->setAccessibleName(QStringLiteral("位置"));
+    f.lstHisPosition->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "位置"));
     for (QListWidget *l : {f.lstHisChannel, f.lstHisPosition}) {
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setFixedWidth(110);
     }
     f.lstHisChannel->setMaximumHeight(200);
     auto *choice = new QVBoxLayout;
-    choice->addWidget(labelFor(QStringLiteral("通道"), f.lstHisChannel));
+    choice->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "通道"), f.lstHisChannel));
     choice->addWidget(f.lstHisChannel);
-    choice->addWidget(labelFor(QStringLiteral("位置"), f.lstHisPosition));
+    choice->addWidget(labelFor(QCoreApplication::translate("kx::HistoryPage", "位置"), f.lstHisPosition));
     choice->addWidget(f.lstHisPosition, 1);
 
     f.chtHisTrend = new TrendView;
     f.chtHisTrend->setObjectName(QStringLiteral("chtHisTrend"));
-    f.chtHisTrend->setAccessibleName(QStringLiteral("趋势图"));
+    f.chtHisTrend->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "趋势图"));
     f.mapModel = new TemperatureMapModel(page);
     f.picHisMap = new TemperatureMapView(f.mapModel);
     f.picHisMap->setObjectName(QStringLiteral("picHisMap"));
-    f.picHisMap->setAccessibleName(QStringLiteral("温度分布图"));
+    f.picHisMap->setAccessibleName(QCoreApplication::translate("kx::HistoryPage", "温度分布图"));
 
     auto *mapBox = new QWidget;
     auto *mapLayout = new QVBoxLayout(mapBox);
     mapLayout->setContentsMargins(0, 0, 0, 0);
-    mapLayout->addWidget(new QLabel(QStringLiteral("温度分布（各通道最新读数）")));
+    mapLayout->addWidget(new QLabel(QCoreApplication::translate("kx::HistoryPage", "温度分布（各通道最新读数）")));
     mapLayout->addWidget(f.picHisMap, 1);
 
     auto *split = new QSplitter(Qt::Horizontal);

@@ -1,6 +1,7 @@
 #include "history/historystore.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -415,6 +416,15 @@ StoredReading storedFrom(const QSqlQuery &q, int first)
 
 } // namespace
 
+namespace {
+
+QString storeText(const char *text)
+{
+    return QCoreApplication::translate("kx::HistoryStore", text);
+}
+
+} // namespace
+
 QString ModuleEntry::ipText() const
 {
     return QHostAddress(ipv4).toString();
@@ -422,7 +432,7 @@ QString ModuleEntry::ipText() const
 
 QString ModuleEntry::name() const
 {
-    return QStringLiteral("地址%1 %2").arg(address).arg(ipText());
+    return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "地址%1 %2")).arg(address).arg(ipText());
 }
 
 QString hundredthsText(int hundredths)
@@ -438,9 +448,9 @@ QString suspicionName(Suspicion s)
 {
     switch (s) {
     case Suspicion::PowerOnValue:
-        return QStringLiteral("上电值");
+        return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "上电值"));
     case Suspicion::Jump:
-        return QStringLiteral("跳变");
+        return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "跳变"));
     case Suspicion::None:
         break;
     }
@@ -451,30 +461,30 @@ QString databaseFailureText(const QSqlError &e)
 {
     // SQLite's primary result codes; the driver gives them as the native code.
     const int code = e.nativeErrorCode().toInt() & 0xff;
-    const char *words = "操作失败";
+    const char *words = QT_TRANSLATE_NOOP("kx::HistoryStore", "操作失败");
     switch (code) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
-        words = "数据库正被其他程序占用";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "数据库正被其他程序占用");
         break;
     case 8: // SQLITE_READONLY
     case 3: // SQLITE_PERM
-        words = "没有写入权限";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "没有写入权限");
         break;
     case 10: // SQLITE_IOERR
-        words = "读写文件出错";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "读写文件出错");
         break;
     case 11: // SQLITE_CORRUPT
-        words = "数据库文件已损坏";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "数据库文件已损坏");
         break;
     case 26: // SQLITE_NOTADB
-        words = "文件不是数据库或已损坏";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "文件不是数据库或已损坏");
         break;
     case 13: // SQLITE_FULL
-        words = "磁盘空间不足";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "磁盘空间不足");
         break;
     case 14: // SQLITE_CANTOPEN
-        words = "无法打开文件";
+        words = QT_TRANSLATE_NOOP("kx::HistoryStore", "无法打开文件");
         break;
     default:
         break;
@@ -482,7 +492,7 @@ QString databaseFailureText(const QSqlError &e)
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
-    return QString::fromUtf8(words) + QStringLiteral("（") + text + QStringLiteral("）");
+    return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "%1（%2）")).arg(storeText(words), text);
 }
 
 HistoryStore::HistoryStore()
@@ -511,7 +521,7 @@ bool HistoryStore::fail(const QSqlError &e, const QString &what)
 {
     m_error = databaseFailureText(e);
     if (!what.isEmpty())
-        m_error = what + QStringLiteral("：") + m_error;
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "%1：%2")).arg(what, m_error);
     return false;
 }
 
@@ -540,18 +550,18 @@ QString HistoryStore::inspect(const QString &path, int *layout)
     if (!info.exists() && !info.isSymLink())
         return {};
     if (info.isSymLink())
-        return QStringLiteral("是符号链接，不予打开");
+        return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "是符号链接，不予打开"));
     if (!info.isFile())
-        return QStringLiteral("不是普通文件");
+        return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "不是普通文件"));
     if (info.size() == 0)
         return {}; // SQLite's empty database: the tables come with the open
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return QStringLiteral("无法读取（%1）").arg(f.errorString());
+            return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "无法读取（%1）")).arg(f.errorString());
         // Every SQLite database begins with these 16 bytes.
         if (f.read(16) != QByteArray("SQLite format 3", 16))
-            return QStringLiteral("文件不是数据库或已损坏（file is not a database）");
+            return storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "文件不是数据库或已损坏（file is not a database）"));
     }
     QString reason;
     const QString name = nextConnectionName();
@@ -576,7 +586,7 @@ QString HistoryStore::inspect(const QString &path, int *layout)
                 if (layout)
                     *layout = v;
                 if (v > kSchemaVersion)
-                    reason = QStringLiteral("由更新版本的程序写入（版本%1）").arg(v);
+                    reason = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "由更新版本的程序写入（版本%1）")).arg(v);
             }
             q.finish();
             db.close();
@@ -593,7 +603,7 @@ bool HistoryStore::open(const QString &path)
     m_error.clear();
     m_readOnly = false;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-        m_error = QStringLiteral("缺少SQLite数据库驱动");
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "缺少SQLite数据库驱动"));
         return false;
     }
     {
@@ -614,7 +624,7 @@ bool HistoryStore::open(const QString &path)
         return false;
     }
     if (q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
-        m_error = QStringLiteral("无法使用预写日志（journal_mode %1）").arg(q.value(0).toString());
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "无法使用预写日志（journal_mode %1）")).arg(q.value(0).toString());
         q = QSqlQuery();
         close();
         return false;
@@ -845,7 +855,7 @@ bool HistoryStore::flushCaches()
 bool HistoryStore::record(std::span<const ReplyRecord> replies)
 {
     if (!m_open || m_readOnly) {
-        m_error = QStringLiteral("数据库未打开");
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "数据库未打开"));
         return false;
     }
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -1147,7 +1157,7 @@ int HistoryStore::pruneChannel(const Channel &c, qint64 rawCutoffMs, qint64 keep
 int HistoryStore::pruneStep(qint64 rawCutoffMs, qint64 keepCutoffMs, int batch)
 {
     if (!m_open || m_readOnly) {
-        m_error = QStringLiteral("数据库未打开");
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "数据库未打开"));
         return -1;
     }
     rawCutoffMs = std::max(rawCutoffMs, keepCutoffMs);
@@ -1241,7 +1251,7 @@ int HistoryStore::convertStep(int batch)
     if (!m_converting)
         return 0;
     if (!m_open || m_readOnly) {
-        m_error = QStringLiteral("数据库未打开");
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "数据库未打开"));
         return -1;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -1828,7 +1838,7 @@ bool HistoryStore::forEach(const HistoryQuery &q, const std::function<bool(const
     bool ok = true;
     const QList<int> channels = queryChannels(db, q, &ok);
     if (!ok) {
-        m_error = QStringLiteral("查询失败");
+        m_error = storeText(QT_TRANSLATE_NOOP("kx::HistoryStore", "查询失败"));
         return false;
     }
     const std::set<int> positions(q.positions.cbegin(), q.positions.cend());

@@ -82,7 +82,7 @@ QVariant TemperatureMapModel::data(const QModelIndex &index, int role) const
         if (role == Qt::BackgroundRole)
             return kMapNoReading;
         if (role == Qt::ToolTipRole)
-            return QStringLiteral("通道%1 %2#\n无读数").arg(index.column() + 1).arg(index.row() + 1);
+            return tr("通道%1 %2#\n无读数").arg(index.column() + 1).arg(index.row() + 1);
         return {};
     }
     const bool temperature = r->state == Reading::State::Temperature;
@@ -96,13 +96,13 @@ QVariant TemperatureMapModel::data(const QModelIndex &index, int role) const
             return kMapNotRecognised;
         return temperatureColour(r->celsius(), m_low, m_high);
     case Qt::ToolTipRole: {
-        QString t = QStringLiteral("通道%1 %2#\n").arg(r->channel).arg(r->position);
-        t += temperature ? QStringLiteral("温度：%1 ℃\n").arg(hundredthsText(r->hundredths))
-                         : QStringLiteral("状态：%1\n").arg(stateText(r->state));
-        t += QStringLiteral("时间：") +
-             QDateTime::fromMSecsSinceEpoch(r->timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString t = tr("通道%1 %2#\n").arg(r->channel).arg(r->position);
+        t += temperature ? tr("温度：%1 ℃\n").arg(hundredthsText(r->hundredths))
+                         : tr("状态：%1\n").arg(stateText(r->state));
+        t += tr("时间：%1").arg(
+            QDateTime::fromMSecsSinceEpoch(r->timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (r->suspect != Suspicion::None)
-            t += QStringLiteral("\n可疑：") + suspicionName(r->suspect);
+            t += tr("\n可疑：%1").arg(suspicionName(r->suspect));
         return t;
     }
     case StateRole:
@@ -123,7 +123,7 @@ QVariant TemperatureMapModel::headerData(int section, Qt::Orientation orientatio
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_channelLabels.value(section + 1, QStringLiteral("通道%1").arg(section + 1));
+        return m_channelLabels.value(section + 1, tr("通道%1").arg(section + 1));
     return m_positionLabels.value(section + 1, QStringLiteral("%1#").arg(section + 1));
 }
 

@@ -3,8 +3,11 @@
 #include "history/csvexport.h"
 #include "historyfixture.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace kx;
 using namespace kx::test;
@@ -18,6 +21,23 @@ QByteArray lines(std::initializer_list<const char *> ls)
         out += QByteArray(l) + "\r\n";
     return out;
 }
+
+// Another language's words for the export, some with what a CSV field must quote.
+class CommaTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const QHash<QByteArray, QString> words{
+            {"时间", QStringLiteral("Time, local")},
+            {"位置%1", QStringLiteral("Pos \"%1\"")},
+            {"位置", QStringLiteral("Position")},
+            {"原始读数", QStringLiteral("raw, as read")},
+            {"每分钟平均（%1次，最低%2，最高%3）", QStringLiteral("mean of %1, %2 to %3")},
+        };
+        return QByteArray(context) == "kx::CsvExport" ? words.value(source) : QString();
+    }
+};
 
 } // namespace
 
@@ -131,6 +151,56 @@ private slots:
         QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n'), QString::fromUtf8(csv).split(u'\n'));
         // Rows count readings, as the long form and HistoryStore::count do.
         QCOMPARE(r.rows, m_store.count({m_module.id, channels, positions, kT0, to}));
+    }
+
+    // Words of another language are looked up at each export, not kept from the first, and
+    // one holding a comma or a quote is quoted so that the columns stay where they are.
+    void translatedWordsKeepTheColumns()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("translated.csv"));
+        const HistoryQuery q{m_module.id, {2}, {1, 3}, kT0, kT0 + 1000};
+        CsvOptions wide;
+        wide.layout = CsvLayout::Wide;
+        StoredReading minute;
+        minute.channel = 2;
+        minute.position = 1;
+        minute.hundredths = 2520;
+        minute.minuteCount = 20;
+        minute.minuteLow = 2510;
+        minute.minuteHigh = 2530;
+        const QByteArray chineseLong = lines({"时间,时区,模块地址,模块IP,通道,位置,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称",
+                                              "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,原始读数,,,",
+                                              "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,原始读数,,,"});
+        const QByteArray chineseWide = lines({"时间,时区,模块地址,模块IP,通道,位置1,位置3,可疑,模块名称,通道名称",
+                                              "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未识,,,"});
+        const struct {
+            bool translated;
+            QByteArray longCsv, wideCsv;
+            QByteArray resolution;
+        } cases[] = {
+            {false, chineseLong, chineseWide, QByteArray("每分钟平均（20次，最低25.10，最高25.30）")},
+            {true,
+             lines({"\"Time, local\",时区,模块地址,模块IP,通道,Position,温度,状态,可疑,分辨率,模块名称,通道名称,位置名称",
+                    "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,1,25.12,,,\"raw, as read\",,,",
+                    "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,3,,未识,,\"raw, as read\",,,"}),
+             lines({"\"Time, local\",时区,模块地址,模块IP,通道,\"Pos \"\"1\"\"\",\"Pos \"\"3\"\"\",可疑,模块名称,通道名称",
+                    "2024-05-01 10:00:00.250,UTC+08:00,1,192.168.1.20,2,25.12,未识,,,"}),
+             QByteArray("\"mean of 20, 25.10 to 25.30\"")},
+            {false, chineseLong, chineseWide, QByteArray("每分钟平均（20次，最低25.10，最高25.30）")},
+        };
+        for (const auto &c : cases) {
+            CommaTranslator translator;
+            if (c.translated)
+                QVERIFY(QCoreApplication::installTranslator(&translator));
+            QCOMPARE(exportCsv(m_store, q, m_module, path).status, CsvExportResult::Status::Written);
+            QCOMPARE(QString::fromUtf8(fileBytes(path)), QString::fromUtf8(c.longCsv));
+            QCOMPARE(exportCsv(m_store, q, m_module, path, {}, wide).status, CsvExportResult::Status::Written);
+            QCOMPARE(QString::fromUtf8(fileBytes(path)), QString::fromUtf8(c.wideCsv));
+            // A minute's resolution column, the last but three.
+            const QByteArray line = csvLine(minute, m_module);
+            QVERIFY2(line.endsWith("," + c.resolution + ",,,\r\n"), line.constData());
+            QCoreApplication::removeTranslator(&translator);
+        }
     }
 
     // Cancelled or failed, an export leaves no file, and one that was there stays as it was.
