@@ -158,7 +158,7 @@
     <message>
         <location filename="../../src/app/logindialog.cpp" line="145"/>
         <source>记住用户名和密码</source>
-        <translation>Remember user name and password</translation>
+        <translation>Remember name and password</translation>
     </message>
     <message>
         <location filename="../../src/app/logindialog.cpp" line="151"/>
@@ -314,7 +314,7 @@
         <location filename="../../src/app/mainwindow.cpp" line="404"/>
         <location filename="../../src/app/mainwindow.cpp" line="405"/>
         <source>接收设备</source>
-        <translation>Reply from</translation>
+        <translation>From</translation>
     </message>
     <message>
         <location filename="../../src/app/mainwindow.cpp" line="406"/>
