@@ -2,6 +2,7 @@
 
 #include "app/loginpassword.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
@@ -45,7 +46,8 @@ LoginCheckResult checkLogin(const QString &userName, const QList<LoginCandidate>
 
     const qsizetype checked = std::min<qsizetype>(candidates.size(), std::max(0, limits.maxEntries));
     if (candidates.size() > checked)
-        r.problems << QStringLiteral("用户“%1”在用户文件中有%2个条目，每次登录只检查前%3个")
+        r.problems << QCoreApplication::translate("kx::LoginCheck",
+                                                  "用户“%1”在用户文件中有%2个条目，每次登录只检查前%3个")
                           .arg(userName)
                           .arg(candidates.size())
                           .arg(checked);
@@ -63,7 +65,8 @@ LoginCheckResult checkLogin(const QString &userName, const QList<LoginCandidate>
         if (!cost)
             continue; // malformed: matches nothing
         if (!hashCostAcceptable(*cost)) {
-            r.problems << QStringLiteral(
+            r.problems << QCoreApplication::translate(
+                              "kx::LoginCheck",
                               "用户“%1”的第%2条记录的密码散列要求%3 MiB内存、%4遍，超出上限，未检查")
                               .arg(userName)
                               .arg(record)
@@ -77,7 +80,8 @@ LoginCheckResult checkLogin(const QString &userName, const QList<LoginCandidate>
             equalise();
         const double predictedNs = g_nsPerUnit * cost->units();
         if (spentNs + predictedNs > budgetNs) {
-            r.problems << QStringLiteral(
+            r.problems << QCoreApplication::translate(
+                              "kx::LoginCheck",
                               "用户“%1”的第%2条记录的密码散列预计需要%3秒，超出每次登录%4秒的限额，未检查")
                               .arg(userName)
                               .arg(record)

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -26,8 +27,15 @@ namespace kx {
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("系统出错提示");
-const QString kNoKeyringText = QStringLiteral("无法访问系统密钥环，密码未被记住");
+QString errorTitle()
+{
+    return QCoreApplication::translate("kx::LoginDialog", "系统出错提示");
+}
+
+QString noKeyringText()
+{
+    return QCoreApplication::translate("kx::LoginDialog", "无法访问系统密钥环，密码未被记住");
+}
 
 // Shows every character of the password box as '*', whatever the platform style would use.
 class StarPasswordStyle : public QProxyStyle {
@@ -93,8 +101,8 @@ void LoginDialog::buildForm()
     LoginForm &f = m_form;
     f.frmLogin = this;
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("登录"));
-    setAccessibleName(QStringLiteral("登录"));
+    setWindowTitle(tr("登录"));
+    setAccessibleName(tr("登录"));
     setFixedSize(tw(6255), tw(3555));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -105,12 +113,12 @@ void LoginDialog::buildForm()
     f.picPanel->setBackgroundRole(QPalette::Window);
     f.picPanel->setAutoFillBackground(true);
 
-    f.Label1 = makeLabel(f.picPanel, QStringLiteral("KX80多通道温度采集仪工具软件"),
-                         twRect(0, 240, 6255, 450), "Label1");
+    f.Label1 = makeLabel(f.picPanel, tr("KX80多通道温度采集仪工具软件"), twRect(0, 240, 6255, 450), "Label1");
     f.Label1->setAlignment(Qt::AlignCenter);
     f.Label1->setAccessibleName(f.Label1->text());
     QFont banner = f.Label1->font();
     // "黑体" where it is installed; otherwise the CJK sans serif faces the interface is set in.
+    // untranslated: a font's family name, as the system knows it
     banner.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
                         QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei")});
     banner.setPointSize(15);
@@ -119,39 +127,34 @@ void LoginDialog::buildForm()
     bannerPalette.setColor(QPalette::WindowText, Qt::black);
     f.Label1->setPalette(bannerPalette);
 
-    f.lblLabels[0] =
-        makeLabel(f.picPanel, QStringLiteral("用户名(&U):"), twRect(450, 1050, 1500, 300), "lblLabels_0");
-    f.txtUserName =
-        makeBox(f.picPanel, "txtUserName", QString(), twRect(2040, 990, 3500, 375), QStringLiteral("用户名"));
-    f.lblLabels[1] =
-        makeLabel(f.picPanel, QStringLiteral("密  码(&P):"), twRect(450, 1590, 1500, 300), "lblLabels_1");
-    f.txtPassword =
-        makeBox(f.picPanel, "txtPassword", QString(), twRect(2040, 1530, 3500, 375), QStringLiteral("密码"));
+    f.lblLabels[0] = makeLabel(f.picPanel, tr("用户名(&U):"), twRect(450, 1050, 1500, 300), "lblLabels_0");
+    f.txtUserName = makeBox(f.picPanel, "txtUserName", QString(), twRect(2040, 990, 3500, 375), tr("用户名"));
+    f.lblLabels[1] = makeLabel(f.picPanel, tr("密  码(&P):"), twRect(450, 1590, 1500, 300), "lblLabels_1");
+    f.txtPassword = makeBox(f.picPanel, "txtPassword", QString(), twRect(2040, 1530, 3500, 375), tr("密码"));
     auto *stars = new StarPasswordStyle;
     stars->setParent(f.txtPassword);
     f.txtPassword->setStyle(stars);
     f.txtPassword->setEchoMode(QLineEdit::Password);
     f.lblLabels[0]->setBuddy(f.txtUserName);
     f.lblLabels[1]->setBuddy(f.txtPassword);
-    f.lblLabels[0]->setAccessibleName(QStringLiteral("用户名"));
-    f.lblLabels[1]->setAccessibleName(QStringLiteral("密码"));
+    f.lblLabels[0]->setAccessibleName(tr("用户名"));
+    f.lblLabels[1]->setAccessibleName(tr("密码"));
     for (QLabel *label : f.lblLabels)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    f.Check1 = new QCheckBox(QStringLiteral("记住用户名和密码"), f.picPanel);
+    f.Check1 = new QCheckBox(tr("记住用户名和密码"), f.picPanel);
     f.Check1->setObjectName(QStringLiteral("Check1"));
     f.Check1->setAccessibleName(f.Check1->text());
     f.Check1->setGeometry(twRect(2040, 2040, 3500, 330));
     f.Check1->setChecked(false);
 
-    f.lblChecking =
-        makeLabel(f.picPanel, QStringLiteral("正在验证…"), twRect(450, 2040, 1500, 330), "lblChecking");
+    f.lblChecking = makeLabel(f.picPanel, tr("正在验证…"), twRect(450, 2040, 1500, 330), "lblChecking");
     f.lblChecking->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f.lblChecking->setAccessibleName(f.lblChecking->text());
     f.lblChecking->hide();
 
-    f.cmdOK = makeButton(f.picPanel, "cmdOK", QStringLiteral("确定"), twRect(1560, 2640, 1300, 450));
-    f.cmdCancel = makeButton(f.picPanel, "cmdCancel", QStringLiteral("取消"), twRect(3420, 2640, 1300, 450));
+    f.cmdOK = makeButton(f.picPanel, "cmdOK", tr("确定"), twRect(1560, 2640, 1300, 450));
+    f.cmdCancel = makeButton(f.picPanel, "cmdCancel", tr("取消"), twRect(3420, 2640, 1300, 450));
 
     setTabOrder(f.txtUserName, f.txtPassword);
     setTabOrder(f.txtPassword, f.Check1);
@@ -179,22 +182,20 @@ void LoginDialog::load()
         // An installer may give the initial password already hashed.
         const QString field = isPasswordHash(initial) ? initial : hashPassword(initial);
         if (field.isEmpty())
-            error = QStringLiteral("密码散列失败");
+            error = tr("密码散列失败");
         else
             writeSettingsFile(loginPath,
                               {{SettingsField::textField(kDefaultAccount), SettingsField::textField(field)}},
                               &error, NewFileAccess::OwnerOnly);
         if (!error.isEmpty())
-            m_loadProblems.append(
-                QStringLiteral("用户文件“%1”不存在，且无法创建：%2").arg(kLoginFileName, error));
+            m_loadProblems.append(tr("用户文件“%1”不存在，且无法创建：%2").arg(kLoginFileName, error));
     }
     // 2
     if (settingsFileMissing(startPath)) {
         error.clear();
         if (!writeSettingsFile(startPath, {{SettingsField::textField({}), SettingsField::textField({})}},
                                &error, NewFileAccess::OwnerOnly))
-            m_loadProblems.append(
-                QStringLiteral("文件“%1”不存在，且无法创建：%2").arg(kStartLoginFileName, error));
+            m_loadProblems.append(tr("文件“%1”不存在，且无法创建：%2").arg(kStartLoginFileName, error));
     }
     // 3
     RememberedLogins remembered = readRememberedLogins(startPath, &m_loadProblems);
@@ -233,14 +234,14 @@ void LoginDialog::load()
 void LoginDialog::showLoadProblems()
 {
     if (!m_loadProblems.isEmpty())
-        m_dialogs->message(QStringLiteral("系统提示"), m_loadProblems.join(QStringLiteral("\n")));
+        m_dialogs->message(tr("系统提示"), m_loadProblems.join(QStringLiteral("\n")));
 }
 
 void LoginDialog::storeUnavailable()
 {
     // Said once for the dialog, however many calls fail.
     if (!std::exchange(m_storeFailureTold, true))
-        m_dialogs->message(QStringLiteral("系统提示"), kNoKeyringText, MsgIcon::Warning);
+        m_dialogs->message(tr("系统提示"), noKeyringText(), MsgIcon::Warning);
 }
 
 QString LoginDialog::rememberedPassword(const QString &userName, const QString &field)
@@ -265,8 +266,7 @@ QString LoginDialog::rememberedPassword(const QString &userName, const QString &
 void LoginDialog::dropClearTextPasswords(const RememberedLogins &logins, const QString &password)
 {
     if (logins.file.encoding == SettingsEncoding::Undecodable) {
-        m_loadProblems.append(
-            QStringLiteral("文件“%1”中有明文密码，但此文件不会被改写").arg(kStartLoginFileName));
+        m_loadProblems.append(tr("文件“%1”中有明文密码，但此文件不会被改写").arg(kStartLoginFileName));
         return;
     }
     QList<std::pair<qsizetype, SettingsField>> replacements;
@@ -284,8 +284,7 @@ void LoginDialog::dropClearTextPasswords(const RememberedLogins &logins, const Q
     }
     QString error;
     if (!rewriteSettingsFields(QDir(m_dir).filePath(kStartLoginFileName), logins.file, replacements, &error))
-        m_loadProblems.append(
-            QStringLiteral("文件“%1”中有明文密码，无法改写：%2").arg(kStartLoginFileName, error));
+        m_loadProblems.append(tr("文件“%1”中有明文密码，无法改写：%2").arg(kStartLoginFileName, error));
 }
 
 void LoginDialog::runOffThread(const std::function<void()> &work)
@@ -310,7 +309,7 @@ void LoginDialog::cmdOK_Click()
     // 2
     const QString userName = f.txtUserName->text();
     if (userName.isEmpty()) {
-        m_dialogs->message(kErrorTitle, QStringLiteral("用户名不能为空!"), MsgIcon::Warning);
+        m_dialogs->message(errorTitle(), tr("用户名不能为空!"), MsgIcon::Warning);
         return;
     }
     // 3: the name is compared first, so only the entries of that name are hashed.
@@ -330,11 +329,10 @@ void LoginDialog::cmdOK_Click()
     setBusy(false);
     m_lastCheck = check;
     if (!check.problems.isEmpty())
-        m_dialogs->message(
-            QStringLiteral("系统提示"),
-            QStringLiteral("用户文件“%1”要求的检查超出每次登录的限度：\n").arg(kLoginFileName) +
-                check.problems.join(QStringLiteral("\n")),
-            MsgIcon::Warning);
+        m_dialogs->message(tr("系统提示"),
+                           tr("用户文件“%1”要求的检查超出每次登录的限度：\n").arg(kLoginFileName) +
+                               check.problems.join(QStringLiteral("\n")),
+                           MsgIcon::Warning);
     if (!check.matches.isEmpty())
         m_currentUser = userName;
     if (!check.matches.isEmpty() && f.Check1->isChecked() &&
@@ -354,7 +352,7 @@ void LoginDialog::cmdOK_Click()
     }
     // 4, 5
     if (m_currentUser.isEmpty()) {
-        m_dialogs->message(kErrorTitle, QStringLiteral("用户名或密码错误!"), MsgIcon::Warning);
+        m_dialogs->message(errorTitle(), tr("用户名或密码错误!"), MsgIcon::Warning);
         return;
     }
     bool opened = false;
@@ -406,8 +404,7 @@ bool LoginDialog::rememberLogin(const QString &userName, const QString &password
 
 void LoginDialog::loginFailed()
 {
-    m_dialogs->message(QStringLiteral("提示"),
-                       QStringLiteral(" 登录失败，请检查您是否有此权限或与系统管理员联系！"),
+    m_dialogs->message(tr("提示"), tr(" 登录失败，请检查您是否有此权限或与系统管理员联系！"),
                        MsgIcon::Warning);
 }
 

@@ -3,6 +3,7 @@
 #include "app/credentialstore.h"
 #include "app/loginpassword.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,10 +16,12 @@ QString readInitialPassword(const QString &dir, QStringList *problems)
     if (read.status == BoundedRead::Status::Missing)
         return kDefaultInitialPassword;
     if (!read.opened) {
-        const QString what = read.status == BoundedRead::Status::TooLarge ? QStringLiteral("格式有误")
-                                                                          : QStringLiteral("无法读取");
+        const QString what = read.status == BoundedRead::Status::TooLarge
+                                 ? QCoreApplication::translate("kx::LoginFiles", "格式有误")
+                                 : QCoreApplication::translate("kx::LoginFiles", "无法读取");
         problems->append(
-            QStringLiteral("设置文件“%1”%2：%3；初始密码使用默认值").arg(kSetupFileName, what, read.error));
+            QCoreApplication::translate("kx::LoginFiles", "设置文件“%1”%2：%3；初始密码使用默认值")
+                .arg(kSetupFileName, what, read.error));
         return kDefaultInitialPassword;
     }
     for (qsizetype k = 0; k + 1 < read.fields.size(); k += 2) {
@@ -37,14 +40,17 @@ RememberedLogins readRememberedLogins(const QString &path, QStringList *problems
     if (read.status == BoundedRead::Status::Missing)
         return logins;
     if (!read.opened) {
-        const QString what = read.status == BoundedRead::Status::TooLarge ? QStringLiteral("格式有误")
-                                                                          : QStringLiteral("无法读取");
-        problems->append(QStringLiteral("文件“%1”%2：%3").arg(fileName, what, read.error));
+        const QString what = read.status == BoundedRead::Status::TooLarge
+                                 ? QCoreApplication::translate("kx::LoginFiles", "格式有误")
+                                 : QCoreApplication::translate("kx::LoginFiles", "无法读取");
+        problems->append(
+            QCoreApplication::translate("kx::LoginFiles", "文件“%1”%2：%3").arg(fileName, what, read.error));
         return logins;
     }
     if (read.encoding == SettingsEncoding::Undecodable)
-        problems->append(
-            QStringLiteral("文件“%1”既不是UTF-8也不是GB18030编码的文本，此文件不会被改写").arg(fileName));
+        problems->append(QCoreApplication::translate(
+                             "kx::LoginFiles", "文件“%1”既不是UTF-8也不是GB18030编码的文本，此文件不会被改写")
+                             .arg(fileName));
     const qsizetype n = read.fields.size();
     for (qsizetype k = 1; k < n; k += 2) {
         const QString &field = read.fields[k].text;
@@ -74,7 +80,7 @@ bool rehashUserRecords(const QString &path, const QList<int> &records, const QSt
     }
     if (newHash.isEmpty()) {
         if (error)
-            *error = QStringLiteral("密码散列失败");
+            *error = QCoreApplication::translate("kx::LoginFiles", "密码散列失败");
         return false;
     }
     QList<std::pair<qsizetype, SettingsField>> replacements;

@@ -316,7 +316,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("KX90N网络型多通道温度采集模块"));
+    setWindowTitle(tr("KX90N网络型多通道温度采集模块"));
     if (options.dialogs) {
         m_dialogs = options.dialogs;
     } else {
@@ -369,27 +369,25 @@ void MainWindow::buildForm()
         move(screen->availableGeometry().center() - rect().center());
 
     f.Frame1_1 = makeFrame(central, "Frame1_1", QStringLiteral("TCP/IP"), twRect(60, 0, 10600, 1850));
-    makeLabel(f.Frame1_1, QStringLiteral("本机IP"), twRect(150, 360, 800, 300));
+    makeLabel(f.Frame1_1, tr("本机IP"), twRect(150, 360, 800, 300));
     f.Combo1 = new QComboBox(f.Frame1_1);
     f.Combo1->setObjectName(QStringLiteral("Combo1"));
     f.Combo1->setEditable(false);
     f.Combo1->setGeometry(twRect(950, 300, 2300, 380));
-    f.Combo1->setAccessibleName(QStringLiteral("本机IP"));
-    makeLabel(f.Frame1_1, QStringLiteral("端口"), twRect(150, 840, 800, 300));
-    f.Text2 = makeBox(f.Frame1_1, "Text2", QStringLiteral("10000"), twRect(950, 780, 1100, 380),
-                      QStringLiteral("端口"));
-    f.CmdListen = makeButton(f.Frame1_1, "CmdListen", QStringLiteral("启动"), twRect(2200, 770, 1000, 400));
-    f.cmdStopSock =
-        makeButton(f.Frame1_1, "cmdStopSock", QStringLiteral("停止"), twRect(3300, 770, 1000, 400));
+    f.Combo1->setAccessibleName(tr("本机IP"));
+    makeLabel(f.Frame1_1, tr("端口"), twRect(150, 840, 800, 300));
+    f.Text2 = makeBox(f.Frame1_1, "Text2", QStringLiteral("10000"), twRect(950, 780, 1100, 380), tr("端口"));
+    f.CmdListen = makeButton(f.Frame1_1, "CmdListen", tr("启动"), twRect(2200, 770, 1000, 400));
+    f.cmdStopSock = makeButton(f.Frame1_1, "cmdStopSock", tr("停止"), twRect(3300, 770, 1000, 400));
     f.cmdStopSock->setEnabled(false);
     f.Picture2 = new Indicator(f.Frame1_1);
     f.Picture2->setGeometry(twRect(950, 1280, 450, 450));
     f.lblCounter = makeLabel(f.Frame1_1, QStringLiteral("0"), twRect(1600, 1330, 1200, 330), "lblCounter");
     f.lblCounter->setAlignment(Qt::AlignCenter);
-    makeLabel(f.Frame1_1, QStringLiteral("客户端"), twRect(4550, 360, 900, 300));
+    makeLabel(f.Frame1_1, tr("客户端"), twRect(4550, 360, 900, 300));
     f.List1 = new QListWidget(f.Frame1_1);
     f.List1->setObjectName(QStringLiteral("List1"));
-    f.List1->setAccessibleName(QStringLiteral("客户端"));
+    f.List1->setAccessibleName(tr("客户端"));
     f.List1->setGeometry(twRect(5450, 300, 5000, 1450));
     // An entry selected without a click (a screen reader, Ctrl+Space) becomes the current one
     // too, so that the commands take the entry the operator selected.
@@ -402,24 +400,22 @@ void MainWindow::buildForm()
                     list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             });
 
-    f.Frame1_0 =
-        makeFrame(central, "Frame1_0", QStringLiteral("命令执行状态"), twRect(10760, 0, 14300, 1850));
-    makeLabel(f.Frame1_0, QStringLiteral("接收设备"), twRect(150, 360, 1000, 300));
-    f.txtRecIP =
-        makeBox(f.Frame1_0, "txtRecIP", QString(), twRect(1150, 300, 5200, 380), QStringLiteral("接收设备"));
-    f.Check1 = new QCheckBox(QStringLiteral("十六进制"), f.Frame1_0);
+    f.Frame1_0 = makeFrame(central, "Frame1_0", tr("命令执行状态"), twRect(10760, 0, 14300, 1850));
+    makeLabel(f.Frame1_0, tr("接收设备"), twRect(150, 360, 1000, 300));
+    f.txtRecIP = makeBox(f.Frame1_0, "txtRecIP", QString(), twRect(1150, 300, 5200, 380), tr("接收设备"));
+    f.Check1 = new QCheckBox(tr("十六进制"), f.Frame1_0);
     f.Check1->setObjectName(QStringLiteral("Check1"));
-    f.Check1->setAccessibleName(QStringLiteral("十六进制"));
+    f.Check1->setAccessibleName(tr("十六进制"));
     f.Check1->setChecked(true);
     f.Check1->setGeometry(twRect(6600, 330, 1500, 330));
-    makeLabel(f.Frame1_0, QStringLiteral("发送命令"), twRect(150, 820, 1000, 300));
-    f.txtCommand = makeBox(f.Frame1_0, "txtCommand", QString(), twRect(1150, 760, 12950, 380),
-                           QStringLiteral("发送命令"));
-    makeLabel(f.Frame1_0, QStringLiteral("接收命令"), twRect(150, 1280, 1000, 300));
+    makeLabel(f.Frame1_0, tr("发送命令"), twRect(150, 820, 1000, 300));
+    f.txtCommand =
+        makeBox(f.Frame1_0, "txtCommand", QString(), twRect(1150, 760, 12950, 380), tr("发送命令"));
+    makeLabel(f.Frame1_0, tr("接收命令"), twRect(150, 1280, 1000, 300));
     f.txtState = new QPlainTextEdit(f.Frame1_0);
     auto *coalescer = new ListEventCoalescer(f.List1, f.txtState, f.List1);
     f.txtState->setObjectName(QStringLiteral("txtState"));
-    f.txtState->setAccessibleName(QStringLiteral("接收命令"));
+    f.txtState->setAccessibleName(tr("接收命令"));
     f.txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.txtState->setGeometry(twRect(1150, 1200, 12950, 580));
 
@@ -430,16 +426,13 @@ void MainWindow::buildForm()
     // lay themselves out in what they get.
     for (QWidget *page : {buildAcquisitionPage(f), buildSerialsPage(f), buildConfigPage(f)})
         m_designPages.push_back(page);
-    f.SSTab2->addTab(scrolled(m_designPages[0], QStringLiteral("pageQueryScroll")),
-                     QStringLiteral("数据查询"));
-    f.SSTab2->addTab(scrolled(m_designPages[1], QStringLiteral("pageSensorScroll")),
-                     QStringLiteral("传感器设置"));
-    f.SSTab2->addTab(scrolled(m_designPages[2], QStringLiteral("pageConfigScroll")),
-                     QStringLiteral("仪器设置"));
+    f.SSTab2->addTab(scrolled(m_designPages[0], QStringLiteral("pageQueryScroll")), tr("数据查询"));
+    f.SSTab2->addTab(scrolled(m_designPages[1], QStringLiteral("pageSensorScroll")), tr("传感器设置"));
+    f.SSTab2->addTab(scrolled(m_designPages[2], QStringLiteral("pageConfigScroll")), tr("仪器设置"));
     // The pages beyond the first three are built when first shown; what they record runs from
     // the start without them.
     m_historyTab = new QWidget;
-    f.SSTab2->addTab(m_historyTab, QStringLiteral("历史数据"));
+    f.SSTab2->addTab(m_historyTab, tr("历史数据"));
     connect(f.SSTab2, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget *shown = m_form.SSTab2->widget(index);
         if (m_historyTab && shown == m_historyTab)
@@ -452,10 +445,10 @@ void MainWindow::buildForm()
         buildDeferred(shown);
     });
     m_trafficPage = new TrafficPage;
-    park(m_trafficPage, QStringLiteral("通信记录"));
-    park(buildCommissioningPage(m_commissioningForm), QStringLiteral("调试验收"));
+    park(m_trafficPage, tr("通信记录"));
+    park(buildCommissioningPage(m_commissioningForm), tr("调试验收"));
     coalescer->holdBack(f.txtRecIP);
-    m_siteTab = defer(QStringLiteral("站点总览"), [this, coalescer] {
+    m_siteTab = defer(tr("站点总览"), [this, coalescer] {
         m_sitePage = new SitePage;
         coalescer->holdBack(m_sitePage->lblSiteSummary);
         m_site->attachPage(*m_sitePage);
@@ -666,7 +659,7 @@ void MainWindow::startUp(const MainWindowOptions &options)
     for (const QString &told : options.toldProblems)
         m_startupProblems.removeAll(told);
     if (!m_startupProblems.isEmpty())
-        m_dialogs->message(QStringLiteral("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
+        m_dialogs->message(tr("系统提示"), m_startupProblems.join(QStringLiteral("\n")));
 }
 
 void MainWindow::applyGridSettings(qint16, qint16 channels, qint16 sensors)

@@ -2,6 +2,7 @@
 
 #include "protocol/settingsformat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,37 +23,44 @@ bool readInt16Fields(const QString &dir, const QString &fileName, std::initializ
     case BoundedRead::Status::Missing: {
         QString error;
         if (!writeSettingsFile(path, {defaults}, &error))
-            problems->append(
-                QStringLiteral("设置文件“%1”不存在，且无法创建：%2；本次使用默认值").arg(fileName, error));
+            problems->append(QCoreApplication::translate("kx::StartupFiles",
+                                                         "设置文件“%1”不存在，且无法创建：%2；本次使用默认值")
+                                 .arg(fileName, error));
         return false;
     }
     case BoundedRead::Status::TooLarge:
         problems->append(
-            QStringLiteral("设置文件“%1”格式有误：%2；本次使用默认值").arg(fileName, read.error));
+            QCoreApplication::translate("kx::StartupFiles", "设置文件“%1”格式有误：%2；本次使用默认值")
+                .arg(fileName, read.error));
         return false;
     case BoundedRead::Status::Link:
     case BoundedRead::Status::Unreadable:
         problems->append(
-            QStringLiteral("设置文件“%1”无法读取：%2；本次使用默认值").arg(fileName, read.error));
+            QCoreApplication::translate("kx::StartupFiles", "设置文件“%1”无法读取：%2；本次使用默认值")
+                .arg(fileName, read.error));
         return false;
     }
     QStringList wrong;
     int index = 0;
     for (qint16 *value : values) {
         if (index >= read.fields.size()) {
-            wrong << QStringLiteral("缺少第%1个字段").arg(index + 1);
+            wrong << QCoreApplication::translate("kx::StartupFiles", "缺少第%1个字段").arg(index + 1);
         } else if (const auto v = fieldInt16(read.fields[index])) {
             *value = *v;
         } else {
-            wrong << QStringLiteral("第%1个字段“%2”不是-32768到32767之间的整数")
+            wrong << QCoreApplication::translate("kx::StartupFiles",
+                                                 "第%1个字段“%2”不是-32768到32767之间的整数")
                          .arg(index + 1)
                          .arg(read.fields[index].text.left(40));
         }
         ++index;
     }
     if (!wrong.isEmpty()) {
-        problems->append(QStringLiteral("设置文件“%1”格式有误：%2；这些字段本次使用默认值")
-                             .arg(fileName, wrong.join(QStringLiteral("，"))));
+        problems->append(
+            QCoreApplication::translate("kx::StartupFiles",
+                                        "设置文件“%1”格式有误：%2；这些字段本次使用默认值")
+                .arg(fileName, wrong.join(QCoreApplication::translate("kx::StartupFiles", "，",
+                                                                      "between the faults of one file"))));
         return false;
     }
     return true;
@@ -79,17 +87,20 @@ ModuleSettings readModuleSettings(const QString &dir, QStringList *problems)
     // The grid has ten groups and room for 160 positions; a hand-edited file may ask for more.
     if (s.channelCount < 0 || s.channelCount > 10) {
         const qint16 held = qint16(qBound(0, int(s.channelCount), 10));
-        problems->append(QStringLiteral("设置文件“ModSet.set”中的通道数%1超出0到10的范围，本次按%2使用")
-                             .arg(s.channelCount)
-                             .arg(held));
+        problems->append(
+            QCoreApplication::translate("kx::StartupFiles",
+                                        "设置文件“ModSet.set”中的通道数%1超出0到10的范围，本次按%2使用")
+                .arg(s.channelCount)
+                .arg(held));
         s.channelCount = held;
     }
     if (s.sensorsPerChannel < 0 || s.sensorsPerChannel > 160) {
         const qint16 held = qint16(qBound(0, int(s.sensorsPerChannel), 160));
-        problems->append(
-            QStringLiteral("设置文件“ModSet.set”中的每个通道支持传感器数%1超出0到160的范围，本次按%2使用")
-                .arg(s.sensorsPerChannel)
-                .arg(held));
+        problems->append(QCoreApplication::translate(
+                             "kx::StartupFiles",
+                             "设置文件“ModSet.set”中的每个通道支持传感器数%1超出0到160的范围，本次按%2使用")
+                             .arg(s.sensorsPerChannel)
+                             .arg(held));
         s.sensorsPerChannel = held;
     }
     return s;
@@ -106,16 +117,19 @@ UserTable readUserTable(const QString &path, QStringList *problems)
     case BoundedRead::Status::Missing:
         return table;
     case BoundedRead::Status::TooLarge:
-        problems->append(QStringLiteral("用户文件“%1”格式有误：%2").arg(fileName, read.error));
+        problems->append(QCoreApplication::translate("kx::StartupFiles", "用户文件“%1”格式有误：%2")
+                             .arg(fileName, read.error));
         return table;
     case BoundedRead::Status::Link:
     case BoundedRead::Status::Unreadable:
-        problems->append(QStringLiteral("用户文件“%1”无法读取：%2").arg(fileName, read.error));
+        problems->append(QCoreApplication::translate("kx::StartupFiles", "用户文件“%1”无法读取：%2")
+                             .arg(fileName, read.error));
         return table;
     }
     if (read.encoding == SettingsEncoding::Undecodable)
-        problems->append(QStringLiteral("用户文件“%1”既不是UTF-8也不是GB18030编码的文本，"
-                                        "各记录分别解码；此文件不会被改写")
+        problems->append(QCoreApplication::translate("kx::StartupFiles",
+                                                     "用户文件“%1”既不是UTF-8也不是GB18030编码的文本，"
+                                                     "各记录分别解码；此文件不会被改写")
                              .arg(fileName));
     const qsizetype records = (read.fields.size() + 1) / 2;
     for (qsizetype r = 0; r < records && r < kUserTableSize; ++r) {
@@ -125,7 +139,8 @@ UserTable readUserTable(const QString &path, QStringList *problems)
     }
     table.records = int(qMin<qsizetype>(records, kUserTableSize));
     if (records > kUserTableSize)
-        problems->append(QStringLiteral("用户文件“%1”中有%2条记录，只使用前%3条，其余已忽略")
+        problems->append(QCoreApplication::translate("kx::StartupFiles",
+                                                     "用户文件“%1”中有%2条记录，只使用前%3条，其余已忽略")
                              .arg(fileName)
                              .arg(records)
                              .arg(kUserTableSize));

@@ -1,5 +1,6 @@
 #include "net/localaddresses.h"
 
+#include <QCoreApplication>
 #include <QNetworkInterface>
 
 namespace kx {
@@ -9,7 +10,7 @@ QStringList LocalAddressList(QString *error)
     QStringList list;
     const auto interfaces = QNetworkInterface::allInterfaces();
     if (interfaces.isEmpty() && error)
-        *error = QStringLiteral("未找到网络接口");
+        *error = QCoreApplication::translate("kx::LocalAddresses", "未找到网络接口");
     for (const QNetworkInterface &iface : interfaces) {
         if (!(iface.flags() & QNetworkInterface::IsUp))
             continue;

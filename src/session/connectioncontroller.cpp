@@ -73,18 +73,19 @@ ConnectionController::ConnectionController(Session &session, QObject *parent)
 #endif
     });
     connect(&server, &ModuleServer::refused, this, [this](const QString &endpoint) {
-        m_session.appendState(endpoint + QStringLiteral("->已拒绝：不在允许的网络内\r\n"));
+        m_session.appendState(endpoint + tr("->已拒绝：不在允许的网络内") + QStringLiteral("\r\n"));
     });
     connect(&server, &ModuleServer::acceptFailed, this, [this](const QString &why, bool outOfDescriptors) {
         // Once per episode: the server retries every tenth of a second until one gets in.
         if (std::exchange(m_acceptPaused, true))
             return;
-        m_session.appendState(outOfDescriptors ? QStringLiteral("连接数已达上限，暂停接受新连接\r\n")
-                                               : QStringLiteral("接受连接失败，稍后重试（%1）\r\n").arg(why));
+        m_session.appendState((outOfDescriptors ? tr("连接数已达上限，暂停接受新连接")
+                                                : tr("接受连接失败，稍后重试（%1）").arg(why)) +
+                              QStringLiteral("\r\n"));
     });
     connect(&server, &ModuleServer::acceptResumed, this, [this] {
         if (std::exchange(m_acceptPaused, false))
-            m_session.appendState(QStringLiteral("已恢复接受新连接\r\n"));
+            m_session.appendState(tr("已恢复接受新连接") + QStringLiteral("\r\n"));
     });
     // Every module costs a descriptor; take as many as the system lets this process have.
     raiseDescriptorLimit();
@@ -107,17 +108,17 @@ void ConnectionController::useAllowSetting(const std::optional<QString> &value, 
     QString why;
     switch (error.kind) {
     case NetworkListError::Kind::NotAnAddress:
-        why = QStringLiteral("“%1”不是IPv4地址或网络（例如10.0.0.0/8）");
+        why = tr("“%1”不是IPv4地址或网络（例如10.0.0.0/8）");
         break;
     case NetworkListError::Kind::BadPrefix:
-        why = QStringLiteral("“%1”的前缀长度应为0到32之间的整数");
+        why = tr("“%1”的前缀长度应为0到32之间的整数");
         break;
     case NetworkListError::Kind::HostBitsSet:
-        why = QStringLiteral("“%1”的网络地址在前缀长度之外还有不为0的位");
+        why = tr("“%1”的网络地址在前缀长度之外还有不为0的位");
         break;
     }
     if (problems)
-        problems->append(QStringLiteral("设置文件“%1”中“allow”的值无效：%2；改正之前拒绝所有模块的连接")
+        problems->append(tr("设置文件“%1”中“allow”的值无效：%2；改正之前拒绝所有模块的连接")
                              .arg(kSetupFile, why.arg(error.entry)));
 }
 
@@ -134,7 +135,7 @@ void ConnectionController::fillAddressList(const std::optional<QStringList> &loc
     }
     combo->setCurrentIndex(-1);
     if (error.isEmpty())
-        error = QStringLiteral("未找到本机IP地址（回环地址127.0.0.1除外）");
+        error = tr("未找到本机IP地址（回环地址127.0.0.1除外）");
     m_session.dialogs.message(kAppTitle, error);
 }
 
@@ -172,13 +173,13 @@ void ConnectionController::startListening()
     MainForm &f = m_session.form;
     const qint64 port = leadingNumber(f.Text2->text());
     if (QHostAddress(f.Combo1->currentText()).protocol() != QAbstractSocket::IPv4Protocol) {
-        m_session.dialogs.message(kAppTitle, QStringLiteral("本机IP地址无效，请在“本机IP”中选择本机地址!"));
+        m_session.dialogs.message(kAppTitle, tr("本机IP地址无效，请在“本机IP”中选择本机地址!"));
         return;
     }
     QString error;
     if (port < 0 || port > 65535 ||
         !m_session.server().listen(f.Combo1->currentText(), quint16(port), &error)) {
-        m_session.dialogs.message(kAppTitle, QStringLiteral("端口被占用，请检测IP及端口!"));
+        m_session.dialogs.message(kAppTitle, tr("端口被占用，请检测IP及端口!"));
         return;
     }
     f.CmdListen->setEnabled(false);

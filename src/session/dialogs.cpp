@@ -1,5 +1,6 @@
 #include "session/dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,10 +19,11 @@ MsgAnswer QtDialogs::message(const QString &title, const QString &text, MsgIcon 
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton *ok =
+        box.addButton(QCoreApplication::translate("kx::QtDialogs", "确定"), QMessageBox::AcceptRole);
     QPushButton *cancel = nullptr;
     if (buttons == MsgButtons::OkCancel)
-        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        cancel = box.addButton(QCoreApplication::translate("kx::QtDialogs", "取消"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.exec();
     return cancel && box.clickedButton() == cancel ? MsgAnswer::Cancel : MsgAnswer::Ok;

@@ -72,13 +72,13 @@ Indicator::Indicator(QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QLatin1String(names[i]));
-        label->setToolTip(QStringLiteral("数据采集通讯状态指示"));
+        label->setToolTip(tr("数据采集通讯状态指示"));
         label->setAccessibleName(meaning(Image(i)));
         label->setAlignment(Qt::AlignCenter);
         m_images[size_t(i)] = label;
     }
-    setToolTip(QStringLiteral("数据采集通讯状态指示"));
-    setAccessibleName(QStringLiteral("数据采集通讯状态指示"));
+    setToolTip(tr("数据采集通讯状态指示"));
+    setAccessibleName(tr("数据采集通讯状态指示"));
     bringToFront(Image::Connected);
 }
 
@@ -96,13 +96,13 @@ QString Indicator::meaning(Image image)
 {
     switch (image) {
     case Image::NotConnected:
-        return QStringLiteral("未连接");
+        return tr("未连接");
     case Image::Yellow:
-        return QStringLiteral("等待应答");
+        return tr("等待应答");
     case Image::Connected:
         break;
     }
-    return QStringLiteral("已连接");
+    return tr("已连接");
 }
 
 void Indicator::bringToFront(Image image)

@@ -2,6 +2,7 @@
 
 #include "protocol/settingsformat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -27,15 +28,24 @@ bool outputFileAllowed(OperatorDialogs &dialogs, const QString &title, const QSt
     case OutputPath::Missing:
         return true;
     case OutputPath::RegularFile:
-        return asked || dialogs.message(title, QStringLiteral("文件“%1”已存在，要替换它吗？").arg(shown),
-                                        MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
+        return asked ||
+               dialogs.message(
+                   title,
+                   QCoreApplication::translate("kx::OutputFile", "文件“%1”已存在，要替换它吗？").arg(shown),
+                   MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
     case OutputPath::Link:
-        dialogs.message(title, QStringLiteral("“%1”是符号链接，不写入它所指的文件；请另选文件名").arg(shown),
-                        MsgIcon::Warning);
+        dialogs.message(
+            title,
+            QCoreApplication::translate("kx::OutputFile", "“%1”是符号链接，不写入它所指的文件；请另选文件名")
+                .arg(shown),
+            MsgIcon::Warning);
         return false;
     case OutputPath::Other:
-        dialogs.message(title, QStringLiteral("“%1”不是普通文件，不能写入；请另选文件名").arg(shown),
-                        MsgIcon::Warning);
+        dialogs.message(
+            title,
+            QCoreApplication::translate("kx::OutputFile", "“%1”不是普通文件，不能写入；请另选文件名")
+                .arg(shown),
+            MsgIcon::Warning);
         return false;
     }
     return false;

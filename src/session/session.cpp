@@ -207,7 +207,7 @@ void Session::onDataArrived(int slot, const QByteArray &bytes)
     if (expected) {
         // Of a run of CRC failures only the last would stay in view; the others are not drawn.
         if (lastWasBad)
-            form.txtState->setPlainText(ReplyText(lastBad) + QStringLiteral(" [校验错误]"));
+            form.txtState->setPlainText(ReplyText(lastBad) + tr(" [校验错误]"));
         form.txtRecIP->setText(endpoint + QStringLiteral("->\r\n"));
     }
 }
@@ -253,7 +253,7 @@ void Session::handlePiece(Link &l, quint64 connection, ReplyFramer::Piece piece,
         m_currentReply = nullptr;
         scheduleIdle();
     } else if (expected && !forQuiet && ev.kind == ReplyEvent::Kind::Incomplete) {
-        form.txtState->setPlainText(ReplyText(ev.bytes) + QStringLiteral(" [不完整]"));
+        form.txtState->setPlainText(ReplyText(ev.bytes) + tr(" [不完整]"));
     }
     emit received(ev);
     if (forQuiet && ev.kind == ReplyEvent::Kind::Whole && ev.verdict == ReplyEvent::Verdict::Answer)
@@ -370,7 +370,7 @@ void Session::commandWaitEnded(quint64 connection, quint64 command)
         const bool expected = connection == m_expected;
         for (ReplyFramer::Piece &piece : it->second.framer.flush()) {
             if (expected && piece.kind == ReplyFramer::Piece::Kind::BadCrc)
-                form.txtState->setPlainText(ReplyText(piece.bytes) + QStringLiteral(" [校验错误]"));
+                form.txtState->setPlainText(ReplyText(piece.bytes) + tr(" [校验错误]"));
             // A handler may run events; look the link up again in case the connection closed.
             it = m_links.find(connection);
             if (it == m_links.end())
@@ -445,8 +445,7 @@ void Session::renderUnrequested()
         return;
     const bool cut = m_shown.count > m_shown.tail.size();
     const QString more =
-        cut ? QStringLiteral("（共%1字节，显示最后%2字节）").arg(m_shown.count).arg(m_shown.tail.size())
-            : QString();
+        cut ? tr("（共%1字节，显示最后%2字节）").arg(m_shown.count).arg(m_shown.tail.size()) : QString();
     if (m_shown.text) {
         form.txtRecIP->setText(m_shown.endpoint + QStringLiteral("->") + decodeSettingsText(m_shown.tail) +
                                more + QStringLiteral("\r\n"));
@@ -585,11 +584,10 @@ bool Session::RequireSelectedClient()
         return true;
     if (m_selectionLostToClose) {
         stopPolling();
-        dialogs.message(QStringLiteral("软件提示"), QStringLiteral("设备已断开，请检查!"));
+        dialogs.message(tr("软件提示"), tr("设备已断开，请检查!"));
         return false;
     }
-    dialogs.message(QStringLiteral("软件提示"),
-                    QStringLiteral("无客户端接入，请检查服务器端是否启动及客户端是否上电！"));
+    dialogs.message(tr("软件提示"), tr("无客户端接入，请检查服务器端是否启动及客户端是否上电！"));
     return false;
 }
 
@@ -670,7 +668,7 @@ bool Session::senddata(int w, const QString &SendB, const QByteArray &Sbyte, int
     if (!ok) {
         m_expected = 0;
         stopPolling();
-        dialogs.message(QStringLiteral("软件提示"), QStringLiteral("设备已断开，请检查!"));
+        dialogs.message(tr("软件提示"), tr("设备已断开，请检查!"));
     }
     return ok;
 }
@@ -715,7 +713,7 @@ std::optional<int> Session::boxValue(QLineEdit *box, const QString &label, Round
 {
     const auto v = boxInRange(box->text(), rounding, min, max);
     if (!v)
-        dialogs.message(QStringLiteral("软件提示"), boxRangeMessage(label, min, max));
+        dialogs.message(tr("软件提示"), boxRangeMessage(label, min, max));
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/settingsformat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cmath>
 
@@ -14,10 +15,12 @@ SetupSettings SetupSettings::read(const QString &dir, QStringList *problems)
     if (read.status == BoundedRead::Status::Missing)
         return s;
     if (!read.opened) {
-        const QString what = read.status == BoundedRead::Status::TooLarge ? QStringLiteral("格式有误")
-                                                                          : QStringLiteral("无法读取");
+        const QString what = read.status == BoundedRead::Status::TooLarge
+                                 ? QCoreApplication::translate("kx::SetupSettings", "格式有误")
+                                 : QCoreApplication::translate("kx::SetupSettings", "无法读取");
         if (problems)
-            problems->append(QStringLiteral("设置文件“%1”%2：%3").arg(kSetupFile, what, read.error));
+            problems->append(QCoreApplication::translate("kx::SetupSettings", "设置文件“%1”%2：%3")
+                                 .arg(kSetupFile, what, read.error));
         return s;
     }
     for (qsizetype k = 0; k + 1 < read.fields.size(); k += 2) {
@@ -45,11 +48,13 @@ int SetupSettings::whole(const QString &name, int fallback, int min, int max, QS
     if (ok && v >= min && v <= max)
         return int(v);
     if (problems)
-        problems->append(QStringLiteral("设置文件“%1”中“%2”的值“%3”无效，应为%4到%5之间的整数；使用默认值%6")
-                             .arg(kSetupFile, name, *t)
-                             .arg(min)
-                             .arg(max)
-                             .arg(fallback));
+        problems->append(
+            QCoreApplication::translate("kx::SetupSettings",
+                                        "设置文件“%1”中“%2”的值“%3”无效，应为%4到%5之间的整数；使用默认值%6")
+                .arg(kSetupFile, name, *t)
+                .arg(min)
+                .arg(max)
+                .arg(fallback));
     return fallback;
 }
 
@@ -64,11 +69,13 @@ double SetupSettings::number(const QString &name, double fallback, double min, d
     if (ok && std::isfinite(v) && v >= min && v <= max)
         return v;
     if (problems)
-        problems->append(QStringLiteral("设置文件“%1”中“%2”的值“%3”无效，应为%4到%5之间的数；使用默认值%6")
-                             .arg(kSetupFile, name, *t)
-                             .arg(min)
-                             .arg(max)
-                             .arg(fallback));
+        problems->append(
+            QCoreApplication::translate("kx::SetupSettings",
+                                        "设置文件“%1”中“%2”的值“%3”无效，应为%4到%5之间的数；使用默认值%6")
+                .arg(kSetupFile, name, *t)
+                .arg(min)
+                .arg(max)
+                .arg(fallback));
     return fallback;
 }
 
