@@ -188,6 +188,7 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
 {
     if (!m_open)
         return false;
+    m_busy = false;
     if (events.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
