@@ -36,7 +36,9 @@ QString valueOf(const Alarm &a)
     case AlarmKind::Unrecognised:
         return QCoreApplication::translate("kx::AlarmNotifier", "未识");
     default:
-        return QCoreApplication::translate("kx::AlarmNotifier", "%1 °C（限值%2 °C）").arg(a.value, 0, 'f', 2).arg(a.limit, 0, 'f', 2);
+        return QCoreApplication::translate("kx::AlarmNotifier", "%1 °C（限值%2 °C）")
+            .arg(a.value, 0, 'f', 2)
+            .arg(a.limit, 0, 'f', 2);
     }
 }
 

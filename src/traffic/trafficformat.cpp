@@ -8,15 +8,6 @@
 
 namespace kx {
 
-namespace {
-
-QString translatedTitle(const char *text)
-{
-    return QCoreApplication::translate("kx::TrafficFormat", text);
-}
-
-} // namespace
-
 QStringList trafficColumnTitles()
 {
     static const char *const titles[] = {
@@ -26,7 +17,7 @@ QStringList trafficColumnTitles()
         QT_TRANSLATE_NOOP("kx::TrafficFormat", "命令"), QT_TRANSLATE_NOOP("kx::TrafficFormat", "延迟(ms)")};
     QStringList out;
     for (const char *t : titles)
-        out << translatedTitle(t);
+        out << QCoreApplication::translate("kx::TrafficFormat", t);
     return out;
 }
 
@@ -149,8 +140,9 @@ QString resultText(const TrafficEntry &e)
     case TrafficType::TextReceived:
         return QCoreApplication::translate("kx::TrafficFormat", "文本");
     case TrafficType::Reply:
-        return e.verdict == ReplyEvent::Verdict::Late ? QCoreApplication::translate("kx::TrafficFormat", "校验正确（迟到）")
-                                                      : QCoreApplication::translate("kx::TrafficFormat", "校验正确");
+        return e.verdict == ReplyEvent::Verdict::Late
+                   ? QCoreApplication::translate("kx::TrafficFormat", "校验正确（迟到）")
+                   : QCoreApplication::translate("kx::TrafficFormat", "校验正确");
     case TrafficType::BadCrc:
         return QCoreApplication::translate("kx::TrafficFormat", "校验错误");
     case TrafficType::Incomplete:
@@ -186,8 +178,9 @@ QString commandText(const TrafficEntry &e)
     case TrafficType::OverCap:
         if (answers(e))
             return e.command;
-        return e.verdict == ReplyEvent::Verdict::OtherModule ? QCoreApplication::translate("kx::TrafficFormat", "其他模块")
-                                                             : QCoreApplication::translate("kx::TrafficFormat", "未请求");
+        return e.verdict == ReplyEvent::Verdict::OtherModule
+                   ? QCoreApplication::translate("kx::TrafficFormat", "其他模块")
+                   : QCoreApplication::translate("kx::TrafficFormat", "未请求");
     default:
         return {};
     }
@@ -257,14 +250,18 @@ QString cellToolTip(const TrafficEntry &e, TrafficColumn column)
         if (e.type == TrafficType::TextSent || e.type == TrafficType::TextReceived)
             lines << decodeSettingsText(e.bytes);
         if (e.cut())
-            lines << QCoreApplication::translate("kx::TrafficFormat", "共%1字节，保留前%2字节").arg(e.byteCount).arg(e.bytes.size());
+            lines << QCoreApplication::translate("kx::TrafficFormat", "共%1字节，保留前%2字节")
+                         .arg(e.byteCount)
+                         .arg(e.bytes.size());
         return lines.join(QStringLiteral("\n"));
     }
     case TrafficColumn::Command:
         if (isReceived(e.type) && e.verdict == ReplyEvent::Verdict::OtherModule && !e.command.isEmpty())
-            return QCoreApplication::translate("kx::TrafficFormat", "等待回复的是发往%1的“%2”").arg(e.detail, e.command);
+            return QCoreApplication::translate("kx::TrafficFormat", "等待回复的是发往%1的“%2”")
+                .arg(e.detail, e.command);
         if (e.type == TrafficType::Timeout)
-            return QCoreApplication::translate("kx::TrafficFormat", "等待%1毫秒，没有完整的回复").arg(e.latencyMs);
+            return QCoreApplication::translate("kx::TrafficFormat", "等待%1毫秒，没有完整的回复")
+                .arg(e.latencyMs);
         return {};
     default:
         return {};

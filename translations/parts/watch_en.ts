@@ -45,7 +45,7 @@
 <context>
     <name>kx::AlarmJournal</name>
     <message>
-        <location filename="../../src/alarms/alarmjournal.cpp" line="293"/>
+        <location filename="../../src/alarms/alarmjournal.cpp" line="294"/>
         <source>时间(%1),事件,模块,模块地址,模块IP,通道,位置,报警类型,数值,限值,状态,操作员,搁置至</source>
         <translation>Time (%1),Event,Module,Module address,Module IP,Channel,Position,Alarm type,Value,Limit,State,Operator,Shelved until</translation>
     </message>
@@ -162,27 +162,27 @@
         <translation>%1 °C (limit %2 °C)</translation>
     </message>
     <message>
-        <location filename="../../src/alarms/alarmnotifier.cpp" line="58"/>
+        <location filename="../../src/alarms/alarmnotifier.cpp" line="60"/>
         <source>%1条新报警</source>
         <translation>%1 new alarms</translation>
     </message>
     <message>
-        <location filename="../../src/alarms/alarmnotifier.cpp" line="59"/>
+        <location filename="../../src/alarms/alarmnotifier.cpp" line="61"/>
         <source>报警：%1</source>
         <translation>Alarm: %1</translation>
     </message>
     <message>
-        <location filename="../../src/alarms/alarmnotifier.cpp" line="68"/>
+        <location filename="../../src/alarms/alarmnotifier.cpp" line="70"/>
         <source>%1 等%2条</source>
         <translation>%1 (%2 in all)</translation>
     </message>
     <message>
-        <location filename="../../src/alarms/alarmnotifier.cpp" line="101"/>
+        <location filename="../../src/alarms/alarmnotifier.cpp" line="103"/>
         <source>没有桌面会话总线，不发桌面通知</source>
         <translation>No desktop session bus: no desktop notifications</translation>
     </message>
     <message>
-        <location filename="../../src/alarms/alarmnotifier.cpp" line="129"/>
+        <location filename="../../src/alarms/alarmnotifier.cpp" line="131"/>
         <source>桌面通知失败：%1</source>
         <translation>Desktop notification failed: %1</translation>
     </message>
@@ -527,17 +527,17 @@
         <translation>The folder is a symbolic link: nothing written</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficcapture.cpp" line="158"/>
+        <location filename="../../src/traffic/trafficcapture.cpp" line="159"/>
         <source>文件是符号链接，不写入</source>
         <translation>The file is a symbolic link: nothing written</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficcapture.cpp" line="165"/>
+        <location filename="../../src/traffic/trafficcapture.cpp" line="168"/>
         <source>这不是普通文件</source>
         <translation>Not a regular file</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficcapture.cpp" line="198"/>
+        <location filename="../../src/traffic/trafficcapture.cpp" line="201"/>
         <source>%1；文件末尾留有不完整的一行</source>
         <translation>%1; the file ends with an incomplete line</translation>
     </message>
@@ -639,137 +639,137 @@
 <context>
     <name>kx::TrafficFormat</name>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="23"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="14"/>
         <source>时间</source>
         <translation>Time</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="23"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="14"/>
         <source>模块</source>
         <translation>Module</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="24"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="15"/>
         <source>方向</source>
         <translation>Direction</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="24"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="15"/>
         <source>长度</source>
         <translation>Length</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="25"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="16"/>
         <source>字节</source>
         <translation>Bytes</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="25"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="16"/>
         <source>结果</source>
         <translation>Result</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="26"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="17"/>
         <source>命令</source>
         <translation>Command</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="26"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="17"/>
         <source>延迟(ms)</source>
         <translation>Delay (ms)</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="147"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="138"/>
         <source>发送</source>
         <translation>Sent</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="150"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="141"/>
         <source>文本</source>
         <translation>Text</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="152"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="144"/>
         <source>校验正确（迟到）</source>
         <translation>CRC OK (late)</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="153"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="145"/>
         <source>校验正确</source>
         <translation>CRC OK</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="155"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="147"/>
         <source>校验错误</source>
         <translation>CRC error</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="157"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="149"/>
         <source>不完整</source>
         <translation>Incomplete</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="159"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="151"/>
         <source>超出上限，只计数</source>
         <translation>Over the cap, counted only</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="161"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="153"/>
         <source>超时</source>
         <translation>Timeout</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="163"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="155"/>
         <source>连接</source>
         <translation>Connected</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="165"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="157"/>
         <source>断开</source>
         <translation>Disconnected</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="167"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="159"/>
         <source>错误：%1</source>
         <translation>Error: %1</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="169"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="161"/>
         <source>服务器启动 %1</source>
         <translation>Server started %1</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="171"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="163"/>
         <source>服务器停止</source>
         <translation>Server stopped</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="189"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="182"/>
         <source>其他模块</source>
         <translation>Other module</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="190"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="183"/>
         <source>未请求</source>
         <translation>Not requested</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="260"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="253"/>
         <source>共%1字节，保留前%2字节</source>
         <translation>%1 bytes in all, the first %2 kept</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="265"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="260"/>
         <source>等待回复的是发往%1的“%2”</source>
         <translation>The reply awaited was to &quot;%2&quot; sent to %1</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="267"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="263"/>
         <source>等待%1毫秒，没有完整的回复</source>
         <translation>No whole reply within %1 ms</translation>
     </message>
     <message>
-        <location filename="../../src/traffic/trafficformat.cpp" line="281"/>
+        <location filename="../../src/traffic/trafficformat.cpp" line="278"/>
         <source>时区</source>
         <translation>Time zone</translation>
     </message>
