@@ -20,8 +20,6 @@ namespace kx {
 
 namespace {
 
-const QString kAlarmLinePrefix = QStringLiteral("报警：");
-
 std::optional<quint32> ipv4Of(const QString &endpoint)
 {
     const int colon = endpoint.lastIndexOf(u':');
@@ -107,7 +105,7 @@ void AlarmController::start(const QString &settingsDir, const AlarmSettings &set
         QSaveFile f(rulesPath);
         if (!f.open(QIODevice::WriteOnly) || f.write(AlarmRules::defaultText().toUtf8()) < 0 || !f.commit()) {
             if (problems)
-                problems->append(QStringLiteral("无法创建报警规则文件“%1”：%2").arg(rulesPath, f.errorString()));
+                problems->append(tr("无法创建报警规则文件“%1”：%2").arg(rulesPath, f.errorString()));
         }
     } else if (auto loaded = AlarmRules::load(rulesPath, &found, &error)) {
         rules = std::move(*loaded);
@@ -122,13 +120,13 @@ void AlarmController::start(const QString &settingsDir, const AlarmSettings &set
 
     if (m_history && m_history->isRecording()) {
         if (!m_journal.open(m_history->databasePath()))
-            setState(QStringLiteral("报警记录无法写入历史数据库：") + m_journal.error());
+            setState(tr("报警记录无法写入历史数据库：%1").arg(m_journal.error()));
         m_engine.setHistory([this](const ModuleId &id, int channel, qint64 target, qint64 tolerance) {
             return dayBefore(id, channel, target, tolerance);
         });
         seedFromHistory();
     } else {
-        setState(QStringLiteral("没有历史数据库：报警不记录，不判断温升过快"));
+        setState(tr("没有历史数据库：报警不记录，不判断温升过快"));
     }
     m_tickTimer.start();
     emit unacknowledgedChanged(0);
@@ -281,10 +279,15 @@ void AlarmController::updateTooltips(const ModuleId &id, int group, const QList<
             tips.resize(size_t(k) + 1);
         const QString line = alarmTooltipText(m_engine.conditionsAt(id, group, r.position));
         const QString &current = grid->txtValue(group, k).toolTip();
-        if (line.isEmpty() && current.isEmpty())
+        if (line.isEmpty() && current.isEmpty()) {
+            tips[size_t(k)].clear();
             continue;
+        }
+        // The alarm line written last time goes; the lines of others stay.
         QStringList lines = current.isEmpty() ? QStringList() : current.split(u'\n');
-        lines.removeIf([](const QString &l) { return l.startsWith(kAlarmLinePrefix); });
+        const QString &previous = tips[size_t(k)];
+        if (!previous.isEmpty())
+            lines.removeIf([&previous](const QString &l) { return l == previous; });
         if (!line.isEmpty())
             lines.append(line);
         const QString wanted = lines.join(u'\n');
@@ -372,13 +375,12 @@ void AlarmController::flushJournal()
     if (!m_journal.append(m_unwritten)) {
         // Locked longer than the busy timeout: try again with the next rows; anything else ends
         // the journal, once told.
-        if (m_journal.error().contains(QStringLiteral("lock"), Qt::CaseInsensitive) ||
-            m_journal.error().contains(QStringLiteral("占用"))) {
+        if (m_journal.busy()) {
             m_journalTimer.start();
             return;
         }
         m_journalFailed = true;
-        setState(QStringLiteral("报警记录写入失败：") + m_journal.error());
+        setState(tr("报警记录写入失败：%1").arg(m_journal.error()));
     }
     m_unwritten.clear();
 }
@@ -388,7 +390,7 @@ JournalExportResult AlarmController::exportJournal(const QString &path)
     flushJournal();
     if (!m_journal.isOpen()) {
         JournalExportResult r;
-        r.error = m_state.isEmpty() ? QStringLiteral("没有报警记录") : m_state;
+        r.error = m_state.isEmpty() ? tr("没有报警记录") : m_state;
         return r;
     }
     return exportJournalCsv(m_journal, path, m_names);

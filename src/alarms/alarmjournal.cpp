@@ -3,6 +3,7 @@
 #include "history/historystore.h"
 #include "protocol/errortext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -116,6 +117,9 @@ AlarmJournal::~AlarmJournal()
 bool AlarmJournal::fail(const QSqlError &e)
 {
     m_error = databaseFailureText(e);
+    // SQLite's primary result codes SQLITE_BUSY and SQLITE_LOCKED, given as the native code.
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    m_busy = code == 5 || code == 6;
     return false;
 }
 
@@ -123,6 +127,7 @@ bool AlarmJournal::open(const QString &path)
 {
     close();
     m_error.clear();
+    m_busy = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
@@ -183,6 +188,7 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
 {
     if (!m_open)
         return false;
+    m_busy = false;
     if (events.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -285,8 +291,10 @@ QString journalTimeText(qint64 timeMs, int offsetSeconds)
 
 QByteArray journalCsvHeader(int offsetSeconds)
 {
-    return (QStringLiteral("时间(%1),事件,模块,模块地址,模块IP,通道,位置,报警类型,数值,限值,状态,操作员,搁置至\r\n")
-                .arg(offsetText(offsetSeconds)))
+    return (QCoreApplication::translate("kx::AlarmJournal",
+                                        "时间(%1),事件,模块,模块地址,模块IP,通道,位置,报警类型,数值,限值,状态,操作员,搁置至")
+                .arg(offsetText(offsetSeconds)) +
+            QStringLiteral("\r\n"))
         .toUtf8();
 }
 

@@ -47,6 +47,8 @@ public:
     bool isOpen() const { return m_open; }
     void close();
     QString error() const { return m_error; }
+    // The last failure was another connection holding the file's lock past the busy timeout.
+    bool busy() const { return m_busy; }
 
     // The events in one transaction: all of them or, on failure, none.
     bool append(const QList<AlarmEvent> &events);
@@ -59,6 +61,7 @@ private:
     QString m_connection;
     QString m_error;
     bool m_open = false;
+    bool m_busy = false;
 };
 
 // "2024-05-01 10:00:00.250": local time at a fixed offset from UTC (seconds ahead), the form

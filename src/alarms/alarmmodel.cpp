@@ -132,11 +132,11 @@ QString AlarmModel::valueText(const Alarm &a)
 {
     switch (a.key.kind) {
     case AlarmKind::CommLoss:
-        return QStringLiteral("%1分钟").arg(int(std::floor(a.value)));
+        return tr("%1分钟").arg(int(std::floor(a.value)));
     case AlarmKind::SensorLost:
-        return QStringLiteral("未接");
+        return tr("未接");
     case AlarmKind::Unrecognised:
-        return QStringLiteral("未识");
+        return tr("未识");
     default:
         return std::isfinite(a.value) ? QString::number(a.value, 'f', 2) : QString();
     }
@@ -146,7 +146,7 @@ QString AlarmModel::limitText(const Alarm &a)
 {
     switch (a.key.kind) {
     case AlarmKind::CommLoss:
-        return QStringLiteral("%1分钟").arg(int(a.limit));
+        return tr("%1分钟").arg(int(a.limit));
     case AlarmKind::SensorLost:
     case AlarmKind::Unrecognised:
         return QString();
@@ -159,11 +159,11 @@ QString AlarmModel::stateText(const Alarm &a)
 {
     QString text = alarmStateText(a.state);
     if (a.state == AlarmState::Shelved && a.shelvedUntilMs > 0)
-        text += QStringLiteral("至") + QDateTime::fromMSecsSinceEpoch(a.shelvedUntilMs).toString(QStringLiteral("HH:mm"));
+        text += tr("至%1").arg(QDateTime::fromMSecsSinceEpoch(a.shelvedUntilMs).toString(QStringLiteral("HH:mm")));
     if (a.state == AlarmState::ActiveAcknowledged && !a.acknowledgedBy.isEmpty())
-        text += QStringLiteral("（%1）").arg(a.acknowledgedBy);
+        text += tr("（%1）").arg(a.acknowledgedBy);
     if (a.suppressed)
-        text += QStringLiteral("（通信中断）");
+        text += tr("（通信中断）");
     return text;
 }
 
@@ -203,11 +203,11 @@ QVariant AlarmModel::data(const QModelIndex &index, int role) const
         if (index.column() == Module)
             return m.key();
         if (a.state == AlarmState::ActiveAcknowledged)
-            return QStringLiteral("%1 确认于 %2")
+            return tr("%1 确认于 %2")
                 .arg(a.acknowledgedBy, QDateTime::fromMSecsSinceEpoch(a.acknowledgedMs)
                                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (a.state == AlarmState::Shelved)
-            return QStringLiteral("%1 搁置至 %2")
+            return tr("%1 搁置至 %2")
                 .arg(a.shelvedBy, QDateTime::fromMSecsSinceEpoch(a.shelvedUntilMs)
                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         return {};
@@ -235,8 +235,10 @@ QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const kHeaders[] = {"报警时间", "模块", "通道", "位置", "数值", "限值", "类型", "状态"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(kHeaders[section]) : QVariant();
+    static const char *const kHeaders[] = {QT_TR_NOOP("报警时间"), QT_TR_NOOP("模块"), QT_TR_NOOP("通道"),
+                                           QT_TR_NOOP("位置"),     QT_TR_NOOP("数值"), QT_TR_NOOP("限值"),
+                                           QT_TR_NOOP("类型"),     QT_TR_NOOP("状态")};
+    return section >= 0 && section < ColumnCount ? QVariant(tr(kHeaders[section])) : QVariant();
 }
 
 } // namespace kx

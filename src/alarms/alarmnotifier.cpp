@@ -1,5 +1,6 @@
 #include "alarms/alarmnotifier.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -21,7 +22,7 @@ QString placeOf(const Alarm &a, const SiteNames &names)
     const QString module = a.moduleName.isEmpty() ? names.moduleLabel(m) : a.moduleName;
     if (a.key.kind == AlarmKind::CommLoss)
         return module;
-    return QStringLiteral("%1 通道%2 位置%3")
+    return QCoreApplication::translate("kx::AlarmNotifier", "%1 通道%2 位置%3")
         .arg(module, names.channelLabel(m, a.key.channel), names.positionLabel(m, a.key.channel, a.key.position));
 }
 
@@ -29,13 +30,15 @@ QString valueOf(const Alarm &a)
 {
     switch (a.key.kind) {
     case AlarmKind::CommLoss:
-        return QStringLiteral("%1分钟无应答").arg(int(std::floor(a.value)));
+        return QCoreApplication::translate("kx::AlarmNotifier", "%1分钟无应答").arg(int(std::floor(a.value)));
     case AlarmKind::SensorLost:
-        return QStringLiteral("未接");
+        return QCoreApplication::translate("kx::AlarmNotifier", "未接");
     case AlarmKind::Unrecognised:
-        return QStringLiteral("未识");
+        return QCoreApplication::translate("kx::AlarmNotifier", "未识");
     default:
-        return QStringLiteral("%1 °C（限值%2 °C）").arg(a.value, 0, 'f', 2).arg(a.limit, 0, 'f', 2);
+        return QCoreApplication::translate("kx::AlarmNotifier", "%1 °C（限值%2 °C）")
+            .arg(a.value, 0, 'f', 2)
+            .arg(a.limit, 0, 'f', 2);
     }
 }
 
@@ -54,8 +57,8 @@ AlarmNotifier::AlarmNotifier(QObject *parent) : QObject(parent)
 QString AlarmNotifier::summaryOf(const AlarmEvent &first, int groupSize)
 {
     if (groupSize > 1)
-        return QStringLiteral("%1条新报警").arg(groupSize);
-    return QStringLiteral("报警：") + alarmKindText(first.alarm.key.kind);
+        return tr("%1条新报警").arg(groupSize);
+    return tr("报警：%1").arg(alarmKindText(first.alarm.key.kind));
 }
 
 QString AlarmNotifier::bodyOf(const AlarmEvent &first, int groupSize, const SiteNames &names)
@@ -64,7 +67,7 @@ QString AlarmNotifier::bodyOf(const AlarmEvent &first, int groupSize, const Site
                             .arg(alarmKindText(first.alarm.key.kind), placeOf(first.alarm, names),
                                  valueOf(first.alarm));
     if (groupSize > 1)
-        return QStringLiteral("%1 等%2条").arg(one).arg(groupSize);
+        return tr("%1 等%2条").arg(one, QString::number(groupSize));
     return one;
 }
 
@@ -97,7 +100,7 @@ void AlarmNotifier::send(bool update)
     if (!bus.isConnected()) {
         if (!m_toldUnavailable) {
             m_toldUnavailable = true;
-            emit unavailable(QStringLiteral("没有桌面会话总线，不发桌面通知"));
+            emit unavailable(tr("没有桌面会话总线，不发桌面通知"));
         }
         return;
     }
@@ -125,7 +128,7 @@ void AlarmNotifier::send(bool update)
         if (reply.isError()) {
             if (!m_toldUnavailable) {
                 m_toldUnavailable = true;
-                emit unavailable(QStringLiteral("桌面通知失败：") + reply.error().message());
+                emit unavailable(tr("桌面通知失败：%1").arg(reply.error().message()));
             }
             return;
         }

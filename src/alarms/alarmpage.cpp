@@ -4,6 +4,7 @@
 #include "session/dialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,33 +50,33 @@ AlarmPage::AlarmPage(AlarmController &controller, OperatorDialogs &dialogs, QWid
     auto *filters = new QHBoxLayout;
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("cboAlarmKind"));
-    m_kind->addItem(QStringLiteral("全部"));
+    m_kind->addItem(tr("全部"));
     for (AlarmKind k : kKinds)
         m_kind->addItem(alarmKindText(k), int(k));
     m_stateFilter = new QComboBox(this);
     m_stateFilter->setObjectName(QStringLiteral("cboAlarmState"));
-    m_stateFilter->addItems({QStringLiteral("全部"), QStringLiteral("未确认"), QStringLiteral("报警中"),
-                             QStringLiteral("已确认"), QStringLiteral("已搁置")});
+    m_stateFilter->addItems({tr("全部"), tr("未确认"), tr("报警中"),
+                             tr("已确认"), tr("已搁置")});
     m_module = new QComboBox(this);
     m_module->setObjectName(QStringLiteral("cboAlarmModule"));
-    m_module->addItem(QStringLiteral("全部"));
+    m_module->addItem(tr("全部"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("txtAlarmFind"));
     m_text->setClearButtonEnabled(true);
-    m_text->setPlaceholderText(QStringLiteral("模块、通道或位置的名称"));
-    filters->addWidget(labelFor(m_kind, QStringLiteral("类型"), this));
+    m_text->setPlaceholderText(tr("模块、通道或位置的名称"));
+    filters->addWidget(labelFor(m_kind, tr("类型"), this));
     filters->addWidget(m_kind);
-    filters->addWidget(labelFor(m_stateFilter, QStringLiteral("状态"), this));
+    filters->addWidget(labelFor(m_stateFilter, tr("状态"), this));
     filters->addWidget(m_stateFilter);
-    filters->addWidget(labelFor(m_module, QStringLiteral("模块"), this));
+    filters->addWidget(labelFor(m_module, tr("模块"), this));
     filters->addWidget(m_module);
-    filters->addWidget(labelFor(m_text, QStringLiteral("查找"), this));
+    filters->addWidget(labelFor(m_text, tr("查找"), this));
     filters->addWidget(m_text, 1);
     layout->addLayout(filters);
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tblAlarms"));
-    m_table->setAccessibleName(QStringLiteral("报警列表"));
+    m_table->setAccessibleName(tr("报警列表"));
     m_table->setModel(&m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -90,21 +91,21 @@ AlarmPage::AlarmPage(AlarmController &controller, OperatorDialogs &dialogs, QWid
     layout->addWidget(m_table, 1);
 
     auto *actions = new QHBoxLayout;
-    m_ack = button("cmdAlarmAck", QStringLiteral("确认"), this);
-    m_ack->setToolTip(QStringLiteral("确认选中的报警"));
-    m_ackAll = button("cmdAlarmAckAll", QStringLiteral("全部确认"), this);
-    m_ackAll->setToolTip(QStringLiteral("确认列表中显示的全部报警"));
+    m_ack = button("cmdAlarmAck", tr("确认"), this);
+    m_ack->setToolTip(tr("确认选中的报警"));
+    m_ackAll = button("cmdAlarmAckAll", tr("全部确认"), this);
+    m_ackAll->setToolTip(tr("确认列表中显示的全部报警"));
     m_shelveFor = new QComboBox(this);
     m_shelveFor->setObjectName(QStringLiteral("cboAlarmShelveFor"));
     for (int minutes : kShelveMinutes)
-        m_shelveFor->addItem(minutes < 60 ? QStringLiteral("%1分钟").arg(minutes)
-                                          : QStringLiteral("%1小时").arg(minutes / 60),
+        m_shelveFor->addItem(minutes < 60 ? tr("%1分钟").arg(minutes)
+                                          : tr("%1小时").arg(minutes / 60),
                              minutes);
     m_shelveFor->setCurrentIndex(1);
-    m_shelve = button("cmdAlarmShelve", QStringLiteral("搁置"), this);
-    m_shelve->setToolTip(QStringLiteral("选中的报警在所选时间内不再提示"));
-    m_unshelve = button("cmdAlarmUnshelve", QStringLiteral("取消搁置"), this);
-    m_export = button("cmdAlarmExport", QStringLiteral("导出报警记录"), this);
+    m_shelve = button("cmdAlarmShelve", tr("搁置"), this);
+    m_shelve->setToolTip(tr("选中的报警在所选时间内不再提示"));
+    m_unshelve = button("cmdAlarmUnshelve", tr("取消搁置"), this);
+    m_export = button("cmdAlarmExport", tr("导出报警记录"), this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblAlarmSummary"));
     m_state = new QLabel(this);
@@ -112,7 +113,7 @@ AlarmPage::AlarmPage(AlarmController &controller, OperatorDialogs &dialogs, QWid
     actions->addWidget(m_ack);
     actions->addWidget(m_ackAll);
     actions->addSpacing(20);
-    actions->addWidget(labelFor(m_shelveFor, QStringLiteral("搁置时长"), this));
+    actions->addWidget(labelFor(m_shelveFor, tr("搁置时长"), this));
     actions->addWidget(m_shelveFor);
     actions->addWidget(m_shelve);
     actions->addWidget(m_unshelve);
@@ -194,7 +195,7 @@ void AlarmPage::refreshModules()
         return;
     const QSignalBlocker block(m_module);
     m_module->clear();
-    m_module->addItem(QStringLiteral("全部"));
+    m_module->addItem(tr("全部"));
     int select = 0;
     for (const auto &[key, label] : modules) {
         m_module->addItem(label, key);
@@ -235,7 +236,7 @@ void AlarmPage::refresh()
         }
         m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
     }
-    m_summary->setText(QStringLiteral("显示%1条，共%2条，未确认%3条")
+    m_summary->setText(tr("显示%1条，共%2条，未确认%3条")
                            .arg(m_model.rowCount())
                            .arg(all.size())
                            .arg(m_controller.engine().unacknowledgedCount()));
@@ -287,17 +288,17 @@ void AlarmPage::unshelveSelected()
 void AlarmPage::exportJournal()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("导出报警记录");
+    request.title = tr("导出报警记录");
     request.directory = QDir::homePath();
-    request.filters = {{QStringLiteral("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
+    request.filters = {{tr("CSV文件（*.csv）"), QStringLiteral("*.csv")}};
     const QString path = m_dialogs.saveFileName(request);
     if (path.isEmpty())
         return;
     const JournalExportResult r = m_controller.exportJournal(path);
     if (r.ok)
-        m_state->setText(QStringLiteral("已导出%1条报警记录").arg(r.rows));
+        m_state->setText(tr("已导出%1条报警记录").arg(r.rows));
     else
-        m_dialogs.message(QStringLiteral("系统提示"), QStringLiteral("报警记录导出失败：") + r.error,
+        m_dialogs.message(tr("系统提示"), tr("报警记录导出失败：%1").arg(r.error),
                           MsgIcon::Warning);
 }
 
@@ -306,22 +307,42 @@ AlarmCounter::AlarmCounter(AlarmController &controller, QTabWidget *tabs, QWidge
 {
     setObjectName(QStringLiteral("cmdAlarmCounter"));
     setFocusPolicy(Qt::TabFocus);
-    setToolTip(QStringLiteral("显示报警页"));
+    setToolTip(tr("显示报警页"));
     connect(&controller, &AlarmController::unacknowledgedChanged, this, &AlarmCounter::show);
     connect(this, &QPushButton::clicked, this, [tabs] {
-        for (int k = 0; tabs && k < tabs->count(); ++k) {
-            if (tabs->tabText(k) == kAlarmPageCaption) {
-                tabs->setCurrentIndex(k);
-                return;
-            }
-        }
+        if (const int k = alarmTabIndex(tabs); k >= 0)
+            tabs->setCurrentIndex(k);
     });
     show(controller.engine().unacknowledgedCount());
 }
 
+QString alarmPageCaption()
+{
+    return QCoreApplication::translate("kx::AlarmPage", kAlarmPageCaptionSource);
+}
+
+int alarmTabIndex(const QTabWidget *tabs)
+{
+    if (!tabs)
+        return -1;
+    // The page itself once it is built, whatever wraps it and whatever its tab says.
+    for (int k = 0; k < tabs->count(); ++k) {
+        const QWidget *w = tabs->widget(k);
+        if (w && (qobject_cast<const AlarmPage *>(w) || w->findChild<AlarmPage *>()))
+            return k;
+    }
+    // Before that, its stand-in, by the caption the tab was given.
+    for (int k = 0; k < tabs->count(); ++k) {
+        const QString text = tabs->tabText(k);
+        if (text == alarmPageCaption() || text == kAlarmPageCaption)
+            return k;
+    }
+    return -1;
+}
+
 QString AlarmCounter::textOf(int count)
 {
-    return QStringLiteral("未确认报警 %1").arg(count);
+    return tr("未确认报警 %1").arg(count);
 }
 
 void AlarmCounter::show(int count)

@@ -98,7 +98,13 @@ private:
     int m_count = -1;
 };
 
-// Caption of the page's tab.
-inline const QString kAlarmPageCaption = QStringLiteral("报警");
+// Caption of the page's tab: as written, and alarmPageCaption() in the interface's language.
+inline constexpr char kAlarmPageCaptionSource[] = QT_TRANSLATE_NOOP("kx::AlarmPage", "报警");
+inline const QString kAlarmPageCaption = QString::fromUtf8(kAlarmPageCaptionSource);
+QString alarmPageCaption();
+
+// The tab of page "报警" in `tabs`, -1 if none: the page's own once it is built, otherwise the
+// one captioned as the page is.
+int alarmTabIndex(const QTabWidget *tabs);
 
 } // namespace kx

@@ -15,23 +15,23 @@ NamesDialog::NamesDialog(const QString &module, const QString &name, const QStri
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgSiteNames"));
-    setWindowTitle(QStringLiteral("编辑名称"));
+    setWindowTitle(tr("编辑名称"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("模块 %1").arg(module), this));
+    layout->addWidget(new QLabel(tr("模块 %1").arg(module), this));
     auto *form = new QFormLayout;
     txtModuleName = new QLineEdit(name, this);
     txtModuleName->setObjectName(QStringLiteral("txtModuleName"));
-    form->addRow(QStringLiteral("模块名称"), txtModuleName);
+    form->addRow(tr("模块名称"), txtModuleName);
     for (int c = 0; c < channelNames.size(); ++c) {
         auto *box = new QLineEdit(channelNames[c], this);
         box->setObjectName(QStringLiteral("txtChannelName%1").arg(c + 1));
-        form->addRow(QStringLiteral("通道%1").arg(c + 1), box);
+        form->addRow(tr("通道%1").arg(c + 1), box);
         txtChannelNames.append(box);
     }
     layout->addLayout(form);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

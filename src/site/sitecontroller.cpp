@@ -114,7 +114,7 @@ void SiteController::fitColumns()
     // A time or a place that comes after the fit still fits.
     const QFontMetrics metrics(table->font());
     const int time = metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16;
-    const int place = metrics.horizontalAdvance(QStringLiteral("通道10 位置160")) + 16;
+    const int place = metrics.horizontalAdvance(SiteModel::tr("通道%1 位置%2").arg(10).arg(160)) + 16;
     for (int column : {int(SiteModel::Since), int(SiteModel::LastRead)})
         table->setColumnWidth(column, std::max(table->columnWidth(column), time));
     table->setColumnWidth(SiteModel::Hottest, std::max(table->columnWidth(SiteModel::Hottest), place));
@@ -177,7 +177,7 @@ bool SiteController::editNames(int row)
     const std::optional<ModuleId> id =
         row >= 0 && row < int(m_model->rows().size()) ? m_model->rows()[size_t(row)].id() : std::nullopt;
     if (!id) {
-        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("请先在表中选择一个已知地址的模块"));
+        m_session.dialogs.message(tr("系统提示"), tr("请先在表中选择一个已知地址的模块"));
         return false;
     }
     const SiteNames &names = m_model->names();
@@ -210,7 +210,7 @@ bool SiteController::applyNames(const ModuleId &module, const std::optional<QStr
     QString error;
     std::optional<SiteNames> names = SiteNames::load(path, nullptr, &error);
     if (!names) {
-        m_session.dialogs.message(QStringLiteral("系统提示"), error);
+        m_session.dialogs.message(tr("系统提示"), error);
         return false;
     }
     const ModuleSelector at = ModuleSelector::of(module);
@@ -219,7 +219,7 @@ bool SiteController::applyNames(const ModuleId &module, const std::optional<QStr
     for (auto it = channelNames.cbegin(); it != channelNames.cend(); ++it)
         names->setChannelName(at, it.key(), it.value());
     if (!names->save(path, &error)) {
-        m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("无法写入“%1”：%2").arg(path, error));
+        m_session.dialogs.message(tr("系统提示"), tr("无法写入“%1”：%2").arg(path, error));
         return false;
     }
     m_model->setNames(*names);
@@ -255,7 +255,7 @@ void SiteController::updateSummary()
         noAnswer += r.state == SiteRow::State::NoAnswer;
         gone += r.state == SiteRow::State::Gone;
     }
-    m_page->lblSiteSummary->setText(QStringLiteral("模块 %1，在线 %2，无应答 %3，已断开 %4")
+    m_page->lblSiteSummary->setText(tr("模块 %1，在线 %2，无应答 %3，已断开 %4")
                                        .arg(m_model->rows().size())
                                        .arg(online)
                                        .arg(noAnswer)

@@ -3,6 +3,7 @@
 #include "protocol/networks.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 
@@ -58,11 +59,11 @@ QString siteStateText(SiteRow::State state)
 {
     switch (state) {
     case SiteRow::State::Online:
-        return QStringLiteral("在线");
+        return QCoreApplication::translate("kx::SiteModel", "在线");
     case SiteRow::State::NoAnswer:
-        return QStringLiteral("无应答");
+        return QCoreApplication::translate("kx::SiteModel", "无应答");
     case SiteRow::State::Gone:
-        return QStringLiteral("已断开");
+        return QCoreApplication::translate("kx::SiteModel", "已断开");
     }
     return {};
 }
@@ -86,14 +87,14 @@ QVariant SiteModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList headers = {
-        QStringLiteral("名称"),     QStringLiteral("设备地址"), QStringLiteral("IP"),
-        QStringLiteral("状态"),     QStringLiteral("状态开始"), QStringLiteral("最近读取"),
-        QStringLiteral("已读通道"), QStringLiteral("最低温度"), QStringLiteral("最高温度"),
-        QStringLiteral("平均温度"), QStringLiteral("最热位置"), QStringLiteral("报警"),
-        QStringLiteral("超时"),     QStringLiteral("校验错误"),
+    static const char *const headers[] = {
+        QT_TR_NOOP("名称"),     QT_TR_NOOP("设备地址"), QT_TR_NOOP("IP"),
+        QT_TR_NOOP("状态"),     QT_TR_NOOP("状态开始"), QT_TR_NOOP("最近读取"),
+        QT_TR_NOOP("已读通道"), QT_TR_NOOP("最低温度"), QT_TR_NOOP("最高温度"),
+        QT_TR_NOOP("平均温度"), QT_TR_NOOP("最热位置"), QT_TR_NOOP("报警"),
+        QT_TR_NOOP("超时"),     QT_TR_NOOP("校验错误"),
     };
-    return section >= 0 && section < headers.size() ? QVariant(headers[section]) : QVariant();
+    return section >= 0 && section < int(std::size(headers)) ? QVariant(tr(headers[section])) : QVariant();
 }
 
 QString SiteModel::cellText(int row, Column column) const
@@ -131,7 +132,7 @@ QString SiteModel::cellText(int row, Column column) const
         if (column == Mean)
             return degrees(s.mean);
         const ModuleId m = id.value_or(ModuleId{r.ipv4, 0});
-        return QStringLiteral("通道%1 位置%2")
+        return tr("通道%1 位置%2")
             .arg(m_names.channelLabel(m, s.hotChannel), m_names.positionLabel(m, s.hotChannel, s.hotPosition));
     }
     case Alarms:

@@ -17,14 +17,14 @@ SitePage::SitePage(QWidget *parent)
     lblSiteSummary = new QLabel(this);
     lblSiteSummary->setObjectName(QStringLiteral("lblSiteSummary"));
     auto *bar = new QHBoxLayout;
-    cmdStartPatrol = new QPushButton(QStringLiteral("开始巡检"), this);
+    cmdStartPatrol = new QPushButton(tr("开始巡检"), this);
     cmdStartPatrol->setObjectName(QStringLiteral("cmdStartPatrol"));
-    cmdStopPatrol = new QPushButton(QStringLiteral("停止巡检"), this);
+    cmdStopPatrol = new QPushButton(tr("停止巡检"), this);
     cmdStopPatrol->setObjectName(QStringLiteral("cmdStopPatrol"));
     cmdStopPatrol->setEnabled(false);
-    cmdEditNames = new QPushButton(QStringLiteral("编辑名称"), this);
+    cmdEditNames = new QPushButton(tr("编辑名称"), this);
     cmdEditNames->setObjectName(QStringLiteral("cmdEditNames"));
-    cmdEditNames->setToolTip(QStringLiteral("为表中选中的模块及其通道命名，写入names.ini"));
+    cmdEditNames->setToolTip(tr("为表中选中的模块及其通道命名，写入names.ini"));
     bar->addWidget(cmdStartPatrol);
     bar->addWidget(cmdStopPatrol);
     bar->addWidget(cmdEditNames);
@@ -32,13 +32,13 @@ SitePage::SitePage(QWidget *parent)
     layout->addLayout(bar);
     tblSite = new QTableView(this);
     tblSite->setObjectName(QStringLiteral("tblSite"));
-    tblSite->setAccessibleName(QStringLiteral("站点总览"));
+    tblSite->setAccessibleName(tr("站点总览"));
     tblSite->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSite->setSelectionMode(QAbstractItemView::SingleSelection);
     tblSite->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSite->verticalHeader()->setVisible(false);
     tblSite->horizontalHeader()->setStretchLastSection(true);
-    tblSite->setToolTip(QStringLiteral("双击一行，在“客户端”列表中选中该模块"));
+    tblSite->setToolTip(tr("双击一行，在“客户端”列表中选中该模块"));
     layout->addWidget(tblSite);
 }
 

@@ -2,6 +2,7 @@
 
 #include "traffic/trafficformat.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,8 @@ bool TrafficCapture::start(quint64 from, QString *error)
     }
     // The files land where the operator expects them, not where a link sends them.
     if (!S_ISDIR(st.st_mode)) {
-        *error = S_ISLNK(st.st_mode) ? QStringLiteral("目录是符号链接，不写入") : systemText(ENOTDIR);
+        *error = S_ISLNK(st.st_mode) ? QCoreApplication::translate("kx::TrafficCapture", "目录是符号链接，不写入")
+                                     : systemText(ENOTDIR);
         return false;
     }
     m_on = true;
@@ -154,14 +156,16 @@ bool TrafficCapture::open(const QDate &day, QString *error)
                               O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0) {
             const int e = errno;
-            *error = e == ELOOP ? QStringLiteral("文件是符号链接，不写入") : systemText(e);
+            *error = e == ELOOP ? QCoreApplication::translate("kx::TrafficCapture", "文件是符号链接，不写入")
+                                : systemText(e);
             return false;
         }
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const int e = errno;
             ::close(fd);
-            *error = S_ISREG(st.st_mode) ? systemText(e) : QStringLiteral("这不是普通文件");
+            *error = S_ISREG(st.st_mode) ? systemText(e)
+                                         : QCoreApplication::translate("kx::TrafficCapture", "这不是普通文件");
             return false;
         }
         // A file cut in the middle of a row (the disk was full, the program was killed) is left
@@ -194,7 +198,8 @@ bool TrafficCapture::flush(QByteArray &buffer, QString *error)
             // The buffer begins at a row's start: what of it got in goes again, and the file
             // ends with its last whole row.
             if (done > 0 && ::ftruncate(m_fd, m_size) != 0)
-                *error = systemText(e) + QStringLiteral("；文件末尾留有不完整的一行");
+                *error = QCoreApplication::translate("kx::TrafficCapture", "%1；文件末尾留有不完整的一行")
+                             .arg(systemText(e));
             else
                 *error = systemText(e);
             return false;
@@ -214,6 +219,7 @@ bool TrafficCapture::write(const TrafficStore &store, QString *error)
     if (!m_on)
         return true;
     QByteArray buffer;
+    const QByteArray head = csvHead();
     const quint64 end = store.endSeq();
     bool ok = true;
     for (quint64 s = std::max(m_next, store.firstSeq()); ok && s < end; ++s) {
@@ -222,11 +228,11 @@ bool TrafficCapture::write(const TrafficStore &store, QString *error)
         const QDate day = QDateTime::fromMSecsSinceEpoch(e.timeMs).date();
         const qint64 pending = m_size + buffer.size();
         const bool full =
-            pending > 0 && pending + line.size() > m_rotateAt && pending > qint64(csvHead().size());
+            pending > 0 && pending + line.size() > m_rotateAt && pending > qint64(head.size());
         if (m_fd < 0 || day != m_day || full) {
             ok = (m_fd < 0 || flush(buffer, error)) && open(day, error);
             if (ok && m_size == 0)
-                buffer = csvHead();
+                buffer = head;
         }
         if (ok) {
             buffer += line;

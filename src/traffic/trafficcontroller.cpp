@@ -238,16 +238,15 @@ void TrafficController::captureFailed(const QString &error)
         const QSignalBlocker block(m_page.chkTrafficCapture);
         m_page.chkTrafficCapture->setChecked(false);
     }
-    m_page.lblTrafficStatus->setText(QStringLiteral("记录到文件已停止"));
-    m_session.dialogs.message(QStringLiteral("软件提示"),
-                              QStringLiteral("记录到文件失败：") + failureText(error));
+    m_page.lblTrafficStatus->setText(tr("记录到文件已停止"));
+    m_session.dialogs.message(tr("软件提示"), tr("记录到文件失败：%1").arg(failureText(error)));
 }
 
 void TrafficController::showCaptureFile()
 {
     const QString file = m_capture.currentFile();
-    m_page.lblTrafficStatus->setText(QStringLiteral("正在记录到 ") +
-                                     QDir::toNativeSeparators(file.isEmpty() ? m_capture.directory() : file));
+    m_page.lblTrafficStatus->setText(
+        tr("正在记录到 %1").arg(QDir::toNativeSeparators(file.isEmpty() ? m_capture.directory() : file)));
 }
 
 void TrafficController::setCapture(bool on)
@@ -260,7 +259,7 @@ void TrafficController::setCapture(bool on)
             captureFailed(error);
             return;
         }
-        m_page.lblTrafficStatus->setText(QStringLiteral("记录到文件已停止"));
+        m_page.lblTrafficStatus->setText(tr("记录到文件已停止"));
         return;
     }
     if (!m_capture.start(m_store.endSeq(), &error)) {
@@ -342,9 +341,9 @@ void TrafficController::exportShown()
 {
     refresh();
     OperatorDialogs &d = m_session.dialogs;
-    QString name = d.saveFileName({QStringLiteral("导出通信记录"),
+    QString name = d.saveFileName({tr("导出通信记录"),
                                    m_session.settingsDir,
-                                   {{QStringLiteral("CSV文件"), QStringLiteral("*.csv")}},
+                                   {{tr("CSV文件"), QStringLiteral("*.csv")}},
                                    true});
     if (name.isEmpty())
         return;
@@ -352,7 +351,7 @@ void TrafficController::exportShown()
     const bool asked = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
     if (!asked)
         name += QLatin1String(".csv");
-    if (!outputFileAllowed(d, QStringLiteral("软件提示"), name, asked))
+    if (!outputFileAllowed(d, tr("软件提示"), name, asked))
         return;
     QByteArray csv = csvHead();
     int rows = 0;
@@ -365,11 +364,11 @@ void TrafficController::exportShown()
     }
     QString error;
     if (!writeOutputFile(name, csv, &error)) {
-        d.message(QStringLiteral("软件提示"), QStringLiteral("导出失败：") + failureText(error));
+        d.message(tr("软件提示"), tr("导出失败：%1").arg(failureText(error)));
         return;
     }
     m_page.lblTrafficStatus->setText(
-        QStringLiteral("已导出%1条记录到 %2").arg(rows).arg(QDir::toNativeSeparators(name)));
+        tr("已导出%1条记录到 %2").arg(rows).arg(QDir::toNativeSeparators(name)));
 }
 
 } // namespace kx

@@ -3,15 +3,22 @@
 #include "protocol/settingsformat.h"
 #include "protocol/spreadsheettime.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace kx {
 
 QStringList trafficColumnTitles()
 {
-    return {QStringLiteral("时间"), QStringLiteral("模块"),    QStringLiteral("方向"),
-            QStringLiteral("长度"), QStringLiteral("字节"),    QStringLiteral("结果"),
-            QStringLiteral("命令"), QStringLiteral("延迟(ms)")};
+    static const char *const titles[] = {
+        QT_TRANSLATE_NOOP("kx::TrafficFormat", "时间"), QT_TRANSLATE_NOOP("kx::TrafficFormat", "模块"),
+        QT_TRANSLATE_NOOP("kx::TrafficFormat", "方向"), QT_TRANSLATE_NOOP("kx::TrafficFormat", "长度"),
+        QT_TRANSLATE_NOOP("kx::TrafficFormat", "字节"), QT_TRANSLATE_NOOP("kx::TrafficFormat", "结果"),
+        QT_TRANSLATE_NOOP("kx::TrafficFormat", "命令"), QT_TRANSLATE_NOOP("kx::TrafficFormat", "延迟(ms)")};
+    QStringList out;
+    for (const char *t : titles)
+        out << QCoreApplication::translate("kx::TrafficFormat", t);
+    return out;
 }
 
 QString trafficHex(const QByteArray &bytes)
@@ -128,31 +135,32 @@ QString resultText(const TrafficEntry &e)
 {
     switch (e.type) {
     case TrafficType::Frame:
-        return QStringLiteral("发送");
+        return QCoreApplication::translate("kx::TrafficFormat", "发送");
     case TrafficType::TextSent:
     case TrafficType::TextReceived:
-        return QStringLiteral("文本");
+        return QCoreApplication::translate("kx::TrafficFormat", "文本");
     case TrafficType::Reply:
-        return e.verdict == ReplyEvent::Verdict::Late ? QStringLiteral("校验正确（迟到）")
-                                                      : QStringLiteral("校验正确");
+        return e.verdict == ReplyEvent::Verdict::Late
+                   ? QCoreApplication::translate("kx::TrafficFormat", "校验正确（迟到）")
+                   : QCoreApplication::translate("kx::TrafficFormat", "校验正确");
     case TrafficType::BadCrc:
-        return QStringLiteral("校验错误");
+        return QCoreApplication::translate("kx::TrafficFormat", "校验错误");
     case TrafficType::Incomplete:
-        return QStringLiteral("不完整");
+        return QCoreApplication::translate("kx::TrafficFormat", "不完整");
     case TrafficType::OverCap:
-        return QStringLiteral("超出上限，只计数");
+        return QCoreApplication::translate("kx::TrafficFormat", "超出上限，只计数");
     case TrafficType::Timeout:
-        return QStringLiteral("超时");
+        return QCoreApplication::translate("kx::TrafficFormat", "超时");
     case TrafficType::Connected:
-        return QStringLiteral("连接");
+        return QCoreApplication::translate("kx::TrafficFormat", "连接");
     case TrafficType::Closed:
-        return QStringLiteral("断开");
+        return QCoreApplication::translate("kx::TrafficFormat", "断开");
     case TrafficType::Error:
-        return QStringLiteral("错误：") + e.detail;
+        return QCoreApplication::translate("kx::TrafficFormat", "错误：%1").arg(e.detail);
     case TrafficType::Listening:
-        return QStringLiteral("服务器启动 ") + e.detail;
+        return QCoreApplication::translate("kx::TrafficFormat", "服务器启动 %1").arg(e.detail);
     case TrafficType::ListeningStopped:
-        return QStringLiteral("服务器停止");
+        return QCoreApplication::translate("kx::TrafficFormat", "服务器停止");
     }
     return {};
 }
@@ -170,8 +178,9 @@ QString commandText(const TrafficEntry &e)
     case TrafficType::OverCap:
         if (answers(e))
             return e.command;
-        return e.verdict == ReplyEvent::Verdict::OtherModule ? QStringLiteral("其他模块")
-                                                             : QStringLiteral("未请求");
+        return e.verdict == ReplyEvent::Verdict::OtherModule
+                   ? QCoreApplication::translate("kx::TrafficFormat", "其他模块")
+                   : QCoreApplication::translate("kx::TrafficFormat", "未请求");
     default:
         return {};
     }
@@ -241,14 +250,18 @@ QString cellToolTip(const TrafficEntry &e, TrafficColumn column)
         if (e.type == TrafficType::TextSent || e.type == TrafficType::TextReceived)
             lines << decodeSettingsText(e.bytes);
         if (e.cut())
-            lines << QStringLiteral("共%1字节，保留前%2字节").arg(e.byteCount).arg(e.bytes.size());
+            lines << QCoreApplication::translate("kx::TrafficFormat", "共%1字节，保留前%2字节")
+                         .arg(e.byteCount)
+                         .arg(e.bytes.size());
         return lines.join(QStringLiteral("\n"));
     }
     case TrafficColumn::Command:
         if (isReceived(e.type) && e.verdict == ReplyEvent::Verdict::OtherModule && !e.command.isEmpty())
-            return QStringLiteral("等待回复的是发往%1的“%2”").arg(e.detail, e.command);
+            return QCoreApplication::translate("kx::TrafficFormat", "等待回复的是发往%1的“%2”")
+                .arg(e.detail, e.command);
         if (e.type == TrafficType::Timeout)
-            return QStringLiteral("等待%1毫秒，没有完整的回复").arg(e.latencyMs);
+            return QCoreApplication::translate("kx::TrafficFormat", "等待%1毫秒，没有完整的回复")
+                .arg(e.latencyMs);
         return {};
     default:
         return {};
@@ -257,19 +270,18 @@ QString cellToolTip(const TrafficEntry &e, TrafficColumn column)
 
 QByteArray csvHead()
 {
-    static const QByteArray head = [] {
-        QByteArray h("\xEF\xBB\xBF");
-        // The offset from UTC goes beside the time, which spreadsheets take as a date without zone.
-        QStringList titles = trafficColumnTitles();
-        titles.insert(1, QStringLiteral("时区"));
-        for (qsizetype i = 0; i < titles.size(); ++i) {
-            if (i)
-                h += ',';
-            h += csvField(titles[i]);
-        }
-        return h + "\r\n";
-    }();
-    return head;
+    // In the interface's language, made when asked for: a capture started after a change of
+    // language writes its new files with the titles of the new one.
+    QByteArray h("\xEF\xBB\xBF");
+    // The offset from UTC goes beside the time, which spreadsheets take as a date without zone.
+    QStringList titles = trafficColumnTitles();
+    titles.insert(1, QCoreApplication::translate("kx::TrafficFormat", "时区"));
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (i)
+            h += ',';
+        h += csvField(titles[i]);
+    }
+    return h + "\r\n";
 }
 
 QByteArray csvLine(const TrafficEntry &e)

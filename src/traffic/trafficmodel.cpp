@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace kx {
@@ -204,7 +205,7 @@ QVariant TrafficCountersModel::data(const QModelIndex &index, int role) const
     const ModuleCounters &c = others ? m_counters.others() : m_counters.of(module);
     switch (index.column()) {
     case Module:
-        return others ? QStringLiteral("其他") : trafficModuleLabel(m_namer, m_store.moduleName(module));
+        return others ? tr("其他") : trafficModuleLabel(m_namer, m_store.moduleName(module));
     case FramesSent:
         return QString::number(c.framesSent);
     case Replies:
@@ -230,11 +231,11 @@ QVariant TrafficCountersModel::headerData(int section, Qt::Orientation orientati
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList titles{QStringLiteral("模块"),           QStringLiteral("发送帧"),
-                                    QStringLiteral("回复"),           QStringLiteral("超时"),
-                                    QStringLiteral("校验错误"),       QStringLiteral("其他模块"),
-                                    QStringLiteral("延迟中位数(ms)"), QStringLiteral("最大延迟(ms)")};
-    return section >= 0 && section < titles.size() ? QVariant(titles[section]) : QVariant();
+    static const char *const titles[] = {QT_TR_NOOP("模块"),           QT_TR_NOOP("发送帧"),
+                                         QT_TR_NOOP("回复"),           QT_TR_NOOP("超时"),
+                                         QT_TR_NOOP("校验错误"),       QT_TR_NOOP("其他模块"),
+                                         QT_TR_NOOP("延迟中位数(ms)"), QT_TR_NOOP("最大延迟(ms)")};
+    return section >= 0 && section < int(std::size(titles)) ? QVariant(tr(titles[section])) : QVariant();
 }
 
 } // namespace kx

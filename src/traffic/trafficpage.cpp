@@ -43,30 +43,30 @@ TrafficPage::TrafficPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("pageTraffic"));
     auto *top = new QHBoxLayout;
-    auto *moduleLabel = new QLabel(QStringLiteral("模块"), this);
-    cboTrafficModule = named(new QComboBox(this), "cboTrafficModule", QStringLiteral("模块"));
-    cboTrafficModule->addItem(QStringLiteral("全部模块"));
+    auto *moduleLabel = new QLabel(tr("模块"), this);
+    cboTrafficModule = named(new QComboBox(this), "cboTrafficModule", tr("模块"));
+    cboTrafficModule->addItem(tr("全部模块"));
     // Wide enough for "255.255.255.255:65535" whatever it lists: sizing to the contents would
     // measure every entry again with each one added.
     cboTrafficModule->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboTrafficModule->setMinimumContentsLength(21);
     moduleLabel->setBuddy(cboTrafficModule);
-    auto *directionLabel = new QLabel(QStringLiteral("方向"), this);
-    cboTrafficDirection = named(new QComboBox(this), "cboTrafficDirection", QStringLiteral("方向"));
+    auto *directionLabel = new QLabel(tr("方向"), this);
+    cboTrafficDirection = named(new QComboBox(this), "cboTrafficDirection", tr("方向"));
     cboTrafficDirection->addItems(
-        {QStringLiteral("全部"), QStringLiteral("发送 →"), QStringLiteral("接收 ←")});
+        {tr("全部"), tr("发送 →"), tr("接收 ←")});
     directionLabel->setBuddy(cboTrafficDirection);
-    chkTrafficProblems = named(new QCheckBox(QStringLiteral("只看问题"), this), "chkTrafficProblems",
-                               QStringLiteral("只看问题"));
+    chkTrafficProblems = named(new QCheckBox(tr("只看问题"), this), "chkTrafficProblems",
+                               tr("只看问题"));
     cmdTrafficPause =
-        named(new QPushButton(QStringLiteral("暂停"), this), "cmdTrafficPause", QStringLiteral("暂停"));
+        named(new QPushButton(tr("暂停"), this), "cmdTrafficPause", tr("暂停"));
     cmdTrafficPause->setCheckable(true);
     cmdTrafficClear =
-        named(new QPushButton(QStringLiteral("清空"), this), "cmdTrafficClear", QStringLiteral("清空"));
+        named(new QPushButton(tr("清空"), this), "cmdTrafficClear", tr("清空"));
     cmdTrafficExport =
-        named(new QPushButton(QStringLiteral("导出"), this), "cmdTrafficExport", QStringLiteral("导出"));
-    chkTrafficCapture = named(new QCheckBox(QStringLiteral("记录到文件"), this), "chkTrafficCapture",
-                              QStringLiteral("记录到文件"));
+        named(new QPushButton(tr("导出"), this), "cmdTrafficExport", tr("导出"));
+    chkTrafficCapture = named(new QCheckBox(tr("记录到文件"), this), "chkTrafficCapture",
+                              tr("记录到文件"));
     top->addWidget(moduleLabel);
     top->addWidget(cboTrafficModule);
     top->addSpacing(12);
@@ -84,15 +84,15 @@ TrafficPage::TrafficPage(QWidget *parent)
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
-    tblTraffic = makeTable(split, "tblTraffic", QStringLiteral("通信记录"));
-    tblTrafficCounters = makeTable(split, "tblTrafficCounters", QStringLiteral("模块计数"));
+    tblTraffic = makeTable(split, "tblTraffic", tr("通信记录"));
+    tblTrafficCounters = makeTable(split, "tblTrafficCounters", tr("模块计数"));
     split->addWidget(tblTraffic);
     split->addWidget(tblTrafficCounters);
     split->setStretchFactor(0, 8);
     split->setStretchFactor(1, 1);
     tblTrafficCounters->setMinimumHeight(4 * tblTrafficCounters->verticalHeader()->defaultSectionSize());
 
-    lblTrafficStatus = named(new QLabel(this), "lblTrafficStatus", QStringLiteral("状态"));
+    lblTrafficStatus = named(new QLabel(this), "lblTrafficStatus", tr("状态"));
     lblTrafficStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *page = new QVBoxLayout(this);
