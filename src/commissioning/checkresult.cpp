@@ -338,11 +338,21 @@ ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &ro
 
 QStringList summaryHeaders()
 {
-    return {CheckResult::tr("通道"),       CheckResult::tr("应有"),     CheckResult::tr("搜索发现"),
-            CheckResult::tr("读回序列号"), CheckResult::tr("有效"),     CheckResult::tr("无效"),
-            CheckResult::tr("空白"),       CheckResult::tr("重复"),     CheckResult::tr("读数"),
-            CheckResult::tr("未接"),       CheckResult::tr("未识"),     CheckResult::tr("可疑"),
-            CheckResult::tr("最低温度"),   CheckResult::tr("最高温度"), CheckResult::tr("结论")};
+    return {CheckResult::tr("通道"),
+            CheckResult::tr("应有"),
+            CheckResult::tr("搜索发现"),
+            CheckResult::tr("读回序列号"),
+            CheckResult::tr("有效"),
+            CheckResult::tr("无效"),
+            CheckResult::tr("空白"),
+            CheckResult::tr("重复"),
+            CheckResult::tr("读数"),
+            CheckResult::tr("未接"),
+            CheckResult::tr("未识", "column header"),
+            CheckResult::tr("可疑"),
+            CheckResult::tr("最低温度"),
+            CheckResult::tr("最高温度"),
+            CheckResult::tr("结论")};
 }
 
 QStringList summaryCells(const ChannelSummary &s)

@@ -123,8 +123,15 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc)
 
 } // namespace
 
+QString reportLatinFont()
+{
+    // A face that holds the digits and letters of hex serials; fontconfig has to know it.
+    return CommissioningReport::tr("DejaVu Sans Mono", "font of the report's ASCII text");
+}
+
 QString reportText(const QString &text)
 {
+    const QString face = reportLatinFont();
     QString out;
     QString run;
     bool latin = false;
@@ -133,9 +140,7 @@ QString reportText(const QString &text)
             return;
         const QString escaped = run.toHtmlEscaped().replace(u'\n', QStringLiteral("<br/>"));
         out +=
-            latin
-                ? QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(kReportLatinFont, escaped)
-                : escaped;
+            latin ? QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(face, escaped) : escaped;
         run.clear();
     };
     for (const QChar c : text) {
