@@ -2,6 +2,7 @@
 
 #include "protocol/serialframes.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,14 +16,28 @@ namespace kx {
 
 namespace {
 
+// The texts of this file, for the table, the details and the report, translate under one name.
+struct CheckResult {
+    Q_DECLARE_TR_FUNCTIONS(kx::CheckResult)
+};
+
+// What stands between the items of a list in running text: "03、17", "通道2、3".
+QString listSeparator()
+{
+    return CheckResult::tr("、", "between the items of a list");
+}
+
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// "校验码错误2个：03、17"; with no positions "不同0个".
 QString counted(const QString &what, const QList<int> &positions)
 {
-    return QStringLiteral("%1%2个：%3").arg(what).arg(positions.size()).arg(positionList(positions));
+    if (positions.isEmpty())
+        return CheckResult::tr("%1%2个").arg(what).arg(0);
+    return CheckResult::tr("%1%2个：%3").arg(what).arg(positions.size()).arg(positionList(positions));
 }
 
 const char *stepName(StepState s)
@@ -84,6 +99,7 @@ QString degrees(double celsius)
 QMap<int, QString> cableNames(const QString &text)
 {
     QMap<int, QString> names;
+    // untranslated: the separators an operator may type between names, in any language
     static const QRegularExpression separators(QStringLiteral("[,，、]"));
     const QStringList parts = text.split(separators);
     if (text.trimmed().isEmpty())
@@ -112,26 +128,26 @@ QString positionList(const QList<int> &positions)
     QStringList texts;
     for (int p : positions)
         texts << two(p);
-    return texts.join(u'、');
+    return texts.join(listSeparator());
 }
 
 QString SerialVerdict::text() const
 {
     QString t;
     if (check.empty) {
-        t = QStringLiteral("空白");
+        t = QCoreApplication::translate("kx::CheckResult", "空白");
     } else if (check.valid()) {
-        t = QStringLiteral("有效");
+        t = QCoreApplication::translate("kx::CheckResult", "有效");
     } else {
         QStringList faults;
         if (!check.familyOk)
-            faults << QStringLiteral("族码错误");
+            faults << QCoreApplication::translate("kx::CheckResult", "族码错误");
         if (!check.crcOk)
-            faults << QStringLiteral("校验码错误");
-        t = faults.join(u'、');
+            faults << QCoreApplication::translate("kx::CheckResult", "校验码错误");
+        t = faults.join(listSeparator());
     }
     if (duplicate())
-        t += QStringLiteral("，重复（%1）").arg(sameAs.join(u'、'));
+        t += QCoreApplication::translate("kx::CheckResult", "，重复（%1）").arg(sameAs.join(listSeparator()));
     return t;
 }
 
@@ -148,7 +164,7 @@ QList<ChannelSummary> summarise(const CheckRun &run)
     }
     auto place = [](int channel, int position, int ownChannel) {
         return channel == ownChannel ? two(position)
-                                     : QStringLiteral("通道%1 %2").arg(channel).arg(two(position));
+                                     : CheckResult::tr("通道%1 %2").arg(channel).arg(two(position));
     };
 
     QList<ChannelSummary> rows;
@@ -222,62 +238,62 @@ QList<ChannelSummary> summarise(const CheckRun &run)
         QStringList &pr = s.problems;
         switch (ch.search) {
         case StepState::NotRun:
-            pr << QStringLiteral("未搜索传感器");
+            pr << CheckResult::tr("未搜索传感器");
             break;
         case StepState::NoAnswer:
-            pr << QStringLiteral("搜索无应答");
+            pr << CheckResult::tr("搜索无应答");
             break;
         case StepState::Answered:
             if (ch.found.value_or(-1) != s.expected)
-                pr << QStringLiteral("搜索发现%1个传感器，应有%2个")
+                pr << CheckResult::tr("搜索发现%1个传感器，应有%2个")
                           .arg(ch.found.value_or(0))
                           .arg(s.expected);
             break;
         }
         switch (ch.readBack) {
         case StepState::NotRun:
-            pr << QStringLiteral("未读序列号");
+            pr << CheckResult::tr("未读序列号");
             break;
         case StepState::NoAnswer:
-            pr << QStringLiteral("读序列号无应答");
+            pr << CheckResult::tr("读序列号无应答");
             break;
         case StepState::Answered:
             if (ch.serials.size() < s.expected)
-                pr << QStringLiteral("读回%1个序列号，应有%2个").arg(ch.serials.size()).arg(s.expected);
+                pr << CheckResult::tr("读回%1个序列号，应有%2个").arg(ch.serials.size()).arg(s.expected);
             break;
         }
         if (!s.badCrc.isEmpty())
-            pr << counted(QStringLiteral("校验码错误"), s.badCrc);
+            pr << counted(CheckResult::tr("校验码错误"), s.badCrc);
         if (!s.badFamily.isEmpty())
-            pr << counted(QStringLiteral("族码错误"), s.badFamily);
+            pr << counted(CheckResult::tr("族码错误"), s.badFamily);
         if (!s.empty.isEmpty())
-            pr << counted(QStringLiteral("空白"), s.empty);
+            pr << counted(CheckResult::tr("空白"), s.empty);
         if (!s.duplicateGroups.isEmpty())
-            pr << QStringLiteral("重复%1组：%2")
+            pr << CheckResult::tr("重复%1组：%2")
                       .arg(s.duplicateGroups.size())
-                      .arg(s.duplicateGroups.join(u'、'));
+                      .arg(s.duplicateGroups.join(listSeparator()));
         switch (ch.read) {
         case StepState::NotRun:
-            pr << QStringLiteral("未读温度");
+            pr << CheckResult::tr("未读温度");
             break;
         case StepState::NoAnswer:
-            pr << QStringLiteral("读温度无应答");
+            pr << CheckResult::tr("读温度无应答");
             break;
         case StepState::Answered:
             if (ch.readings.size() < s.expected)
-                pr << QStringLiteral("读数%1个，应有%2个").arg(ch.readings.size()).arg(s.expected);
+                pr << CheckResult::tr("读数%1个，应有%2个").arg(ch.readings.size()).arg(s.expected);
             break;
         }
         if (!s.notConnected.isEmpty())
-            pr << counted(QStringLiteral("未接"), s.notConnected);
+            pr << counted(CheckResult::tr("未接"), s.notConnected);
         if (!s.notRecognised.isEmpty())
-            pr << counted(QStringLiteral("未识"), s.notRecognised);
+            pr << counted(CheckResult::tr("未识"), s.notRecognised);
         if (!s.suspect.isEmpty())
-            pr << counted(QStringLiteral("可疑读数"), s.suspect);
+            pr << counted(CheckResult::tr("可疑读数"), s.suspect);
         if (!s.outOfRange.isEmpty())
-            pr << counted(
-                QStringLiteral("超出%1～%2 ℃的读数").arg(degrees(cs.plausibleLow), degrees(cs.plausibleHigh)),
-                s.outOfRange);
+            pr << counted(CheckResult::tr("超出%1～%2 ℃的读数")
+                              .arg(degrees(cs.plausibleLow), degrees(cs.plausibleHigh)),
+                          s.outOfRange);
         rows << s;
     }
     return rows;
@@ -285,27 +301,27 @@ QList<ChannelSummary> summarise(const CheckRun &run)
 
 QStringList acceptanceRules(const CheckRun &run)
 {
-    return {QStringLiteral("搜索有应答，发现的传感器数等于应有数"),
-            QStringLiteral(
+    return {CheckResult::tr("搜索有应答，发现的传感器数等于应有数"),
+            CheckResult::tr(
                 "读回的序列号数等于应有数，每个序列号有效（族码28、校验码正确）、不空白、在模块内不重复"),
-            QStringLiteral("每个位置都有读数，没有“未接”“未识”"),
-            QStringLiteral("没有可疑读数（上电值85.00、10分钟内跳变超过%1 ℃）").arg(run.suspectJump),
-            QStringLiteral("读数在%1 ℃至%2 ℃之间")
+            CheckResult::tr("每个位置都有读数，没有“未接”“未识”"),
+            CheckResult::tr("没有可疑读数（上电值85.00、10分钟内跳变超过%1 ℃）").arg(run.suspectJump),
+            CheckResult::tr("读数在%1 ℃至%2 ℃之间")
                 .arg(degrees(run.settings.plausibleLow), degrees(run.settings.plausibleHigh))};
 }
 
 QString verdictText(bool passed)
 {
-    return passed ? QStringLiteral("合格") : QStringLiteral("不合格");
+    return passed ? CheckResult::tr("合格") : CheckResult::tr("不合格");
 }
 
 ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &rows)
 {
     ModuleVerdict v;
     if (run.end != CheckRun::End::Completed)
-        v.reasons << QStringLiteral("检查%1").arg(endText(run.end));
+        v.reasons << CheckResult::tr("检查%1").arg(endText(run.end));
     if (rows.isEmpty())
-        v.reasons << QStringLiteral("没有配置通道");
+        v.reasons << CheckResult::tr("没有配置通道");
     QList<int> failed;
     for (const ChannelSummary &s : rows)
         if (!s.passed())
@@ -314,7 +330,7 @@ ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &ro
         QStringList numbers;
         for (int c : failed)
             numbers << QString::number(c);
-        v.reasons << QStringLiteral("通道%1不合格").arg(numbers.join(u'、'));
+        v.reasons << CheckResult::tr("通道%1不合格").arg(numbers.join(listSeparator()));
     }
     v.passed = v.reasons.isEmpty();
     return v;
@@ -322,11 +338,21 @@ ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &ro
 
 QStringList summaryHeaders()
 {
-    return {QStringLiteral("通道"),       QStringLiteral("应有"),     QStringLiteral("搜索发现"),
-            QStringLiteral("读回序列号"), QStringLiteral("有效"),     QStringLiteral("无效"),
-            QStringLiteral("空白"),       QStringLiteral("重复"),     QStringLiteral("读数"),
-            QStringLiteral("未接"),       QStringLiteral("未识"),     QStringLiteral("可疑"),
-            QStringLiteral("最低温度"),   QStringLiteral("最高温度"), QStringLiteral("结论")};
+    return {CheckResult::tr("通道"),
+            CheckResult::tr("应有"),
+            CheckResult::tr("搜索发现"),
+            CheckResult::tr("读回序列号"),
+            CheckResult::tr("有效"),
+            CheckResult::tr("无效"),
+            CheckResult::tr("空白"),
+            CheckResult::tr("重复"),
+            CheckResult::tr("读数"),
+            CheckResult::tr("未接"),
+            CheckResult::tr("未识", "column header"),
+            CheckResult::tr("可疑"),
+            CheckResult::tr("最低温度"),
+            CheckResult::tr("最高温度"),
+            CheckResult::tr("结论")};
 }
 
 QStringList summaryCells(const ChannelSummary &s)
@@ -337,13 +363,13 @@ QStringList summaryCells(const ChannelSummary &s)
     auto step = [](StepState state, const QString &answered, int tries) {
         switch (state) {
         case StepState::NotRun:
-            return QStringLiteral("未检查");
+            return CheckResult::tr("未检查");
         case StepState::NoAnswer:
-            return tries > 1 ? QStringLiteral("无应答（%1次）").arg(tries) : QStringLiteral("无应答");
+            return tries > 1 ? CheckResult::tr("无应答（%1次）").arg(tries) : CheckResult::tr("无应答");
         case StepState::Answered:
             break;
         }
-        return tries > 1 ? QStringLiteral("%1（第%2次）").arg(answered).arg(tries) : answered;
+        return tries > 1 ? CheckResult::tr("%1（第%2次）").arg(answered).arg(tries) : answered;
     };
     auto count = [](const QList<int> &list) { return QString::number(list.size()); };
     const bool serials = ch.readBack == StepState::Answered;
@@ -373,11 +399,12 @@ QString ChannelSummary::detail() const
 {
     QStringList lines;
     if (problems.isEmpty())
-        lines << QStringLiteral("通道%1：无问题").arg(channel);
+        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：无问题").arg(channel);
     else
-        lines << QStringLiteral("通道%1：").arg(channel) << problems;
+        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：").arg(channel) << problems;
     for (int p : suspect)
-        lines << QStringLiteral("位置%1 %2").arg(two(p), check.suspicious.value(p));
+        lines << QCoreApplication::translate("kx::CheckResult", "位置%1 %2")
+                     .arg(two(p), check.suspicious.value(p));
     return lines.join(u'\n');
 }
 
@@ -385,15 +412,15 @@ QString endText(CheckRun::End end)
 {
     switch (end) {
     case CheckRun::End::Completed:
-        return QStringLiteral("完成");
+        return CheckResult::tr("完成");
     case CheckRun::End::Stopped:
-        return QStringLiteral("已停止");
+        return CheckResult::tr("已停止");
     case CheckRun::End::ModuleGone:
-        return QStringLiteral("设备已断开");
+        return CheckResult::tr("设备已断开");
     case CheckRun::End::NoAddress:
-        return QStringLiteral("读取地址无应答");
+        return CheckResult::tr("读取地址无应答");
     case CheckRun::End::NotSent:
-        return QStringLiteral("命令未能发送");
+        return CheckResult::tr("命令未能发送");
     }
     return {};
 }
@@ -401,14 +428,11 @@ QString endText(CheckRun::End end)
 QString comparisonText(const FileComparison &c)
 {
     const SerialListComparison &r = c.result;
-    auto line = [](const QString &what, const QList<int> &list) {
-        return list.isEmpty() ? QStringLiteral("%10个").arg(what) : counted(what, list);
-    };
-    return QStringList{QStringLiteral("与文件比较：%1，通道%2").arg(c.file).arg(c.channel),
-                       QStringLiteral("相同%1个").arg(r.same.size()),
-                       line(QStringLiteral("不同"), r.different),
-                       line(QStringLiteral("文件中缺少"), r.missingInFile),
-                       line(QStringLiteral("模块中缺少"), r.missingInModule)}
+    return QStringList{CheckResult::tr("与文件比较：%1，通道%2").arg(c.file).arg(c.channel),
+                       CheckResult::tr("相同%1个").arg(r.same.size()),
+                       counted(CheckResult::tr("不同"), r.different),
+                       counted(CheckResult::tr("文件中缺少"), r.missingInFile),
+                       counted(CheckResult::tr("模块中缺少"), r.missingInModule)}
         .join(u'\n');
 }
 

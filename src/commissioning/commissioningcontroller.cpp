@@ -18,6 +18,7 @@
 
 #include <kxversion.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -37,7 +38,6 @@ namespace kx {
 
 namespace {
 
-const QString kGone = QStringLiteral("设备已断开，请检查!");
 const QColor kProblemRow(255, 220, 220);
 // A serial list file larger than this is refused unread, as by the import.
 constexpr qint64 kMaxListFileBytes = 1 << 20;
@@ -88,7 +88,8 @@ CheckSettings CommissioningController::readSettings(const SetupSettings &setup, 
         s.plausibleLow = low;
         s.plausibleHigh = high;
     } else if (problems) {
-        *problems << QStringLiteral("%1：“plausibleLow”应小于“plausibleHigh”，使用%2至%3")
+        *problems << QCoreApplication::translate("kx::CommissioningController",
+                                                 "%1：“plausibleLow”应小于“plausibleHigh”，使用%2至%3")
                          .arg(kSetupFile)
                          .arg(s.plausibleLow)
                          .arg(s.plausibleHigh);
@@ -219,7 +220,8 @@ void CommissioningController::startCheck()
     m_stepsDone = 0;
     m_form.prgCheck->setRange(0, 1 + (run.channelCount > 0 ? 1 + 2 * run.channelCount : 0));
     m_form.prgCheck->setValue(0);
-    m_form.lblCheckModule->setText(QStringLiteral("模块 %1").arg(run.endpoint));
+    m_form.lblCheckModule->setText(
+        QCoreApplication::translate("kx::CommissioningController", "模块 %1").arg(run.endpoint));
     m_form.grdCheck->setRowCount(0);
     m_form.txtCheckDetail->clear();
     m_form.lblCheckVerdict->clear();
@@ -233,10 +235,12 @@ void CommissioningController::startCheck()
     takeNames(run);
     m_lastRun = run;
     setRunning(false);
-    m_form.lblCheckStep->setText(QStringLiteral("检查%1").arg(endText(run.end)));
+    m_form.lblCheckStep->setText(
+        QCoreApplication::translate("kx::CommissioningController", "检查%1").arg(endText(run.end)));
     showRun();
     if (!m_endMessage.isEmpty())
-        s.dialogs.message(QStringLiteral("软件提示"), m_endMessage);
+        s.dialogs.message(QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                          m_endMessage);
 }
 
 CheckRun::End CommissioningController::runSteps(CheckRun &run)
@@ -246,11 +250,15 @@ CheckRun::End CommissioningController::runSteps(CheckRun &run)
         return r.end;
     const auto address = r.reply ? reportedAddress(*r.reply, kReadAddressFunction) : std::nullopt;
     if (!address) {
-        m_endMessage = QStringLiteral("模块未报告它的地址，检查结束");
+        m_endMessage =
+            QCoreApplication::translate("kx::CommissioningController", "模块未报告它的地址，检查结束");
         return CheckRun::End::NoAddress;
     }
     run.address = *address;
-    m_form.lblCheckModule->setText(QStringLiteral("模块 %1，设备地址 %2").arg(run.endpoint).arg(*address));
+    m_form.lblCheckModule->setText(
+        QCoreApplication::translate("kx::CommissioningController", "模块 %1，设备地址 %2")
+            .arg(run.endpoint)
+            .arg(*address));
     const int n = run.channelCount;
     if (n == 0)
         return CheckRun::End::Completed;
@@ -331,7 +339,7 @@ CommissioningController::StepResult CommissioningController::sendOnce(qint16 cod
         return {false, CheckRun::End::Stopped};
     const int slot = s.server().slotOfConnection(m_connection);
     if (slot < 0) {
-        m_endMessage = kGone;
+        m_endMessage = QCoreApplication::translate("kx::CommissioningController", "设备已断开，请检查!");
         return {false, CheckRun::End::ModuleGone};
     }
     m_form.lblCheckStep->setText(commandName(frame));
@@ -347,14 +355,15 @@ CommissioningController::StepResult CommissioningController::sendOnce(qint16 cod
     ++m_framesSent;
     switch (outcome) {
     case Session::Exchange::TextMode:
-        m_endMessage = QStringLiteral("请勾选“十六进制”后再开始检查");
+        m_endMessage =
+            QCoreApplication::translate("kx::CommissioningController", "请勾选“十六进制”后再开始检查");
         return {false, CheckRun::End::NotSent};
     case Session::Exchange::SendFailed:
         // senddata has told the operator.
         return {false, moduleGone() ? CheckRun::End::ModuleGone : CheckRun::End::NotSent};
     case Session::Exchange::NoAnswer:
         if (moduleGone()) {
-            m_endMessage = kGone;
+            m_endMessage = QCoreApplication::translate("kx::CommissioningController", "设备已断开，请检查!");
             return {false, CheckRun::End::ModuleGone};
         }
         return {};
@@ -408,7 +417,8 @@ void CommissioningController::showRun()
     if (!rows.isEmpty())
         grid->selectRow(0);
     const ModuleVerdict verdict = moduleVerdict(*m_lastRun, rows);
-    m_form.lblCheckVerdict->setText(QStringLiteral("验收结论：%1").arg(verdictText(verdict.passed)));
+    m_form.lblCheckVerdict->setText(QCoreApplication::translate("kx::CommissioningController", "验收结论：%1")
+                                        .arg(verdictText(verdict.passed)));
     m_form.lblCheckVerdict->setToolTip(verdict.reasons.join(u'\n'));
     QPalette palette = m_form.lblCheckVerdict->palette();
     palette.setColor(QPalette::WindowText, verdict.passed ? QColor(0, 128, 0) : kRed);
@@ -445,29 +455,32 @@ void CommissioningController::compareWithFile()
         return;
     const ChannelCheck &ch = m_lastRun->channels[r];
     if (ch.readBack != StepState::Answered) {
-        s.dialogs.message(QStringLiteral("软件提示"),
-                          QStringLiteral("通道%1没有读回的序列号").arg(ch.channel));
+        s.dialogs.message(QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                          QCoreApplication::translate("kx::CommissioningController", "通道%1没有读回的序列号")
+                              .arg(ch.channel));
         return;
     }
-    const QString name =
-        s.dialogs.openFileName({QStringLiteral("打开文件"),
-                                QDir(s.settingsDir).filePath(QStringLiteral("txt")) + u'/',
-                                {{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("*.txt")},
-                                 {QStringLiteral("所有文件（*）"), QStringLiteral("*")}},
-                                false});
+    const QString name = s.dialogs.openFileName(
+        {QCoreApplication::translate("kx::CommissioningController", "打开文件"),
+         QDir(s.settingsDir).filePath(QStringLiteral("txt")) + u'/',
+         {{QCoreApplication::translate("kx::CommissioningController", "序列号文件 (*.txt)"),
+           QStringLiteral("*.txt")},
+          {QCoreApplication::translate("kx::CommissioningController", "所有文件（*）"), QStringLiteral("*")}},
+         false});
     if (name.isEmpty())
         return;
     const BoundedRead read = readBoundedFile(name, kMaxListFileBytes, LinkPolicy::Follow);
     if (read.status == BoundedRead::Status::Missing || read.status == BoundedRead::Status::Unreadable) {
-        s.dialogs.message(QStringLiteral("软件提示"),
-                          QStringLiteral("无法读取文件“%1”：%2")
+        s.dialogs.message(QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                          QCoreApplication::translate("kx::CommissioningController", "无法读取文件“%1”：%2")
                               .arg(QDir::toNativeSeparators(name), failureText(read.error)));
         return;
     }
     const SerialListRead list =
         read.status == BoundedRead::Status::Ok ? readSerialList(read.bytes) : SerialListRead{};
     if (!list.count || !list.whole) {
-        s.dialogs.message(kAppTitle, QStringLiteral("输入的文件数据格式有误！请检查"));
+        s.dialogs.message(kAppTitle, QCoreApplication::translate("kx::CommissioningController",
+                                                                 "输入的文件数据格式有误！请检查"));
         return;
     }
     QList<SerialEntry> file;
@@ -487,14 +500,16 @@ void CommissioningController::exportReport()
     const CheckRun run = *m_lastRun;
     const QString suggested =
         QDir(s.settingsDir)
+            // untranslated: the report's file name is the same in every language
             .filePath(QStringLiteral("调试验收_%1_%2_%3.pdf")
                           .arg(run.ip(), run.address ? QString::number(*run.address) : QStringLiteral("0"),
                                QDateTime::fromMSecsSinceEpoch(run.startedMs)
                                    .toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    QString pdf = s.dialogs.saveFileName({QStringLiteral("导出报告"),
-                                          suggested,
-                                          {{QStringLiteral("PDF文件"), QStringLiteral("*.pdf")}},
-                                          true});
+    QString pdf = s.dialogs.saveFileName(
+        {QCoreApplication::translate("kx::CommissioningController", "导出报告"),
+         suggested,
+         {{QCoreApplication::translate("kx::CommissioningController", "PDF文件"), QStringLiteral("*.pdf")}},
+         true});
     if (pdf.isEmpty())
         return;
     // The dialog asked about the name without the extension, not about one with it added.
@@ -502,8 +517,10 @@ void CommissioningController::exportReport()
     if (!asked)
         pdf += QLatin1String(".pdf");
     const QString json = pdf.chopped(4) + QStringLiteral(".json");
-    if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), pdf, asked) ||
-        !outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), json, false))
+    if (!outputFileAllowed(s.dialogs, QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                           pdf, asked) ||
+        !outputFileAllowed(s.dialogs, QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                           json, false))
         return;
 
     // A module of 10 x 160 sensors makes some 40 pages, several seconds of layout: they are laid
@@ -511,7 +528,7 @@ void CommissioningController::exportReport()
     // traffic log); the page's buttons wait for the report.
     m_exporting = true;
     setRunning(false);
-    m_form.lblCheckStep->setText(QStringLiteral("正在导出报告…"));
+    m_form.lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "正在导出报告…"));
     const int steps = m_form.prgCheck->maximum();
     const int done = m_form.prgCheck->value();
     m_form.prgCheck->setRange(0, 0);
@@ -535,11 +552,15 @@ void CommissioningController::exportReport()
         return;
     setRunning(false);
     if (!written) {
-        m_form.lblCheckStep->setText(QStringLiteral("导出报告失败"));
-        s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("导出报告失败：") + failureText(error));
+        m_form.lblCheckStep->setText(
+            QCoreApplication::translate("kx::CommissioningController", "导出报告失败"));
+        s.dialogs.message(QCoreApplication::translate("kx::CommissioningController", "软件提示"),
+                          QCoreApplication::translate("kx::CommissioningController", "导出报告失败：%1")
+                              .arg(failureText(error)));
         return;
     }
-    m_form.lblCheckStep->setText(QStringLiteral("报告已导出：%1").arg(QDir::toNativeSeparators(pdf)));
+    m_form.lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "报告已导出：%1")
+                                     .arg(QDir::toNativeSeparators(pdf)));
 }
 
 } // namespace kx

@@ -3,6 +3,7 @@
 #include "protocol/serialframes.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -17,6 +18,12 @@
 namespace kx {
 
 namespace {
+
+// The report's own words translate under one name; the table's and the verdict's come with
+// the check's results.
+struct CommissioningReport {
+    Q_DECLARE_TR_FUNCTIONS(kx::CommissioningReport)
+};
 
 const QString kProblemShade = QStringLiteral("#ffdcdc");
 
@@ -44,8 +51,8 @@ QString headerRow(const QStringList &cells)
 QString channelName(const CheckRun &run, int channel)
 {
     const QString cable = run.signOff.cables.value(channel);
-    return cable.isEmpty() ? QStringLiteral("通道%1").arg(channel)
-                           : QStringLiteral("通道%1 %2").arg(channel).arg(cable);
+    return cable.isEmpty() ? CommissioningReport::tr("通道%1").arg(channel)
+                           : CommissioningReport::tr("通道%1 %2").arg(channel).arg(cable);
 }
 
 QString signOffValue(const QString &text)
@@ -116,8 +123,15 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc)
 
 } // namespace
 
+QString reportLatinFont()
+{
+    // A face that holds the digits and letters of hex serials; fontconfig has to know it.
+    return CommissioningReport::tr("DejaVu Sans Mono", "font of the report's ASCII text");
+}
+
 QString reportText(const QString &text)
 {
+    const QString face = reportLatinFont();
     QString out;
     QString run;
     bool latin = false;
@@ -126,9 +140,7 @@ QString reportText(const QString &text)
             return;
         const QString escaped = run.toHtmlEscaped().replace(u'\n', QStringLiteral("<br/>"));
         out +=
-            latin
-                ? QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(kReportLatinFont, escaped)
-                : escaped;
+            latin ? QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(face, escaped) : escaped;
         run.clear();
     };
     for (const QChar c : text) {
@@ -146,19 +158,21 @@ QString reportHtml(const CheckRun &run)
 {
     const QList<ChannelSummary> rows = summarise(run);
     QString h;
-    h += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(reportText(QStringLiteral("调试验收报告")));
+    h += QStringLiteral("<h2 align=\"center\">%1</h2>")
+             .arg(reportText(CommissioningReport::tr("调试验收报告")));
 
     // The verdict comes first; what it rests on follows.
     const ModuleVerdict verdict = moduleVerdict(run, rows);
     h += QStringLiteral("<h1 align=\"center\" style=\"color:%1\">%2</h1>")
              .arg(verdict.passed ? QStringLiteral("#008000") : QStringLiteral("#d00000"),
-                  reportText(QStringLiteral("验收结论：%1").arg(verdictText(verdict.passed))));
+                  reportText(CommissioningReport::tr("验收结论：%1").arg(verdictText(verdict.passed))));
     if (!verdict.reasons.isEmpty())
         h += QStringLiteral("<p align=\"center\">%1</p>")
-                 .arg(reportText(verdict.reasons.join(QStringLiteral("；"))));
-    QString rules =
-        QStringLiteral("<p>%1</p><ol>")
-            .arg(reportText(QStringLiteral("检查完整结束且每个通道合格时模块合格；通道合格须满足：")));
+                 .arg(reportText(verdict.reasons.join(
+                     CommissioningReport::tr("；", "between the reasons of the verdict"))));
+    QString rules = QStringLiteral("<p>%1</p><ol>")
+                        .arg(reportText(CommissioningReport::tr(
+                            "检查完整结束且每个通道合格时模块合格；通道合格须满足：")));
     for (const QString &rule : acceptanceRules(run))
         rules += QStringLiteral("<li>%1</li>").arg(reportText(rule));
     h += rules + QStringLiteral("</ol>");
@@ -166,31 +180,32 @@ QString reportHtml(const CheckRun &run)
     h += tableStart();
     QString check = endText(run.end);
     if (run.addressTries > 1)
-        check += QStringLiteral("（读取地址%1次）").arg(run.addressTries);
+        check = CommissioningReport::tr("%1（读取地址%2次）").arg(check).arg(run.addressTries);
     const QList<QPair<QString, QString>> facts = {
-        {QStringLiteral("现场"), signOffValue(run.signOff.site)},
-        {QStringLiteral("仓号"), signOffValue(run.signOff.bin)},
-        {QStringLiteral("模块IP"), run.ip()},
-        {QStringLiteral("设备地址"), run.address ? QString::number(*run.address) : QStringLiteral("—")},
-        {QStringLiteral("连接"), run.endpoint},
-        {QStringLiteral("开始时间"), displayTime(run.startedMs)},
-        {QStringLiteral("结束时间"), displayTime(run.endedMs)},
-        {QStringLiteral("检查过程"), check},
-        {QStringLiteral("操作员"), run.operatorName},
-        {QStringLiteral("工具版本"), QStringLiteral("kx90n ") + run.toolVersion},
-        {QStringLiteral("设置"), QStringLiteral("通道数 %1，每通道传感器数 %2，可疑跳变 %3 ℃，"
-                                                "无应答重发 %4 次")
-                                     .arg(run.channelCount)
-                                     .arg(run.sensorsPerChannel)
-                                     .arg(run.suspectJump)
-                                     .arg(run.settings.retries)},
+        {CommissioningReport::tr("现场"), signOffValue(run.signOff.site)},
+        {CommissioningReport::tr("仓号"), signOffValue(run.signOff.bin)},
+        {CommissioningReport::tr("模块IP"), run.ip()},
+        {CommissioningReport::tr("设备地址"),
+         run.address ? QString::number(*run.address) : QStringLiteral("—")},
+        {CommissioningReport::tr("连接"), run.endpoint},
+        {CommissioningReport::tr("开始时间"), displayTime(run.startedMs)},
+        {CommissioningReport::tr("结束时间"), displayTime(run.endedMs)},
+        {CommissioningReport::tr("检查过程"), check},
+        {CommissioningReport::tr("操作员"), run.operatorName},
+        {CommissioningReport::tr("工具版本"), QStringLiteral("kx90n ") + run.toolVersion},
+        {CommissioningReport::tr("设置"),
+         CommissioningReport::tr("通道数 %1，每通道传感器数 %2，可疑跳变 %3 ℃，无应答重发 %4 次")
+             .arg(run.channelCount)
+             .arg(run.sensorsPerChannel)
+             .arg(run.suspectJump)
+             .arg(run.settings.retries)},
     };
     for (const auto &[name, value] : facts)
         h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2</td></tr>")
                  .arg(reportText(name), reportText(value));
     h += QStringLiteral("</table>");
 
-    h += heading(QStringLiteral("检查结果"));
+    h += heading(CommissioningReport::tr("检查结果"));
     h += tableStart(QStringLiteral(" font-size:7pt;"));
     h += headerRow(summaryHeaders());
     for (const ChannelSummary &s : rows) {
@@ -206,35 +221,37 @@ QString reportHtml(const CheckRun &run)
             h += QStringLiteral("<p>%1</p>").arg(reportText(s.detail()));
     }
 
-    h += heading(QStringLiteral("验收签字"));
+    h += heading(CommissioningReport::tr("验收签字"));
     h += tableStart();
     h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2</td></tr>")
-             .arg(reportText(QStringLiteral("备注")), reportText(signOffValue(run.signOff.remarks)));
+             .arg(reportText(CommissioningReport::tr("备注")), reportText(signOffValue(run.signOff.remarks)));
     const QString line = QStringLiteral("_______________________");
-    for (const auto &[role, name] : {std::pair{QStringLiteral("操作员"), run.operatorName},
-                                     std::pair{QStringLiteral("见证人"), run.signOff.witness}})
+    for (const auto &[role, name] : {std::pair{CommissioningReport::tr("操作员"), run.operatorName},
+                                     std::pair{CommissioningReport::tr("见证人"), run.signOff.witness}})
         h += QStringLiteral("<tr><td width=\"20%\">%1</td><td>%2<br/><br/>%3 %4 &nbsp; %5 %6</td></tr>")
-                 .arg(reportText(role), reportText(signOffValue(name)), reportText(QStringLiteral("签字：")),
-                      reportText(line), reportText(QStringLiteral("日期：")),
+                 .arg(reportText(role), reportText(signOffValue(name)),
+                      reportText(CommissioningReport::tr("签字：")), reportText(line),
+                      reportText(CommissioningReport::tr("日期：")),
                       reportText(QStringLiteral("____________")));
     h += QStringLiteral("</table>");
 
     if (run.comparison) {
-        h += heading(QStringLiteral("与文件比较"));
+        h += heading(CommissioningReport::tr("与文件比较"));
         h += QStringLiteral("<p>%1</p>").arg(reportText(comparisonText(*run.comparison)));
     }
 
     for (const ChannelSummary &s : rows) {
         const ChannelCheck &ch = s.check;
-        h += heading(QStringLiteral("%1 序列号与读数").arg(channelName(run, s.channel)));
+        h += heading(CommissioningReport::tr("%1 序列号与读数").arg(channelName(run, s.channel)));
         const qsizetype n = std::max(ch.serials.size(), ch.readings.size());
         if (n == 0) {
-            h += QStringLiteral("<p>%1</p>").arg(reportText(QStringLiteral("无数据")));
+            h += QStringLiteral("<p>%1</p>").arg(reportText(CommissioningReport::tr("无数据")));
             continue;
         }
         h += tableStart(QStringLiteral(" font-size:8pt;"));
-        h += headerRow({QStringLiteral("位置"), QStringLiteral("序列号"), QStringLiteral("校验"),
-                        QStringLiteral("读数"), QStringLiteral("备注")});
+        h += headerRow({CommissioningReport::tr("位置"), CommissioningReport::tr("序列号"),
+                        CommissioningReport::tr("校验"), CommissioningReport::tr("读数"),
+                        CommissioningReport::tr("备注")});
         for (qsizetype i = 0; i < n; ++i) {
             const int p = int(i) + 1;
             QString serial;
@@ -258,8 +275,7 @@ QString reportHtml(const CheckRun &run)
             QString position = QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'));
             if (const QString place = run.places.value(s.channel).value(p); !place.isEmpty())
                 position += u' ' + place;
-            h += row({position, serial, verdict, reading, note},
-                     false, bad || !note.isEmpty());
+            h += row({position, serial, verdict, reading, note}, false, bad || !note.isEmpty());
         }
         h += QStringLiteral("</table>");
     }
@@ -316,7 +332,7 @@ bool writeReportPdf(const QString &path, const CheckRun &run, QString *error)
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("调试验收报告 %1").arg(run.endpoint));
+        writer.setTitle(CommissioningReport::tr("调试验收报告 %1").arg(run.endpoint));
         writer.setCreator(QStringLiteral("kx90n ") + run.toolVersion);
         QTextDocument doc;
         setReportDocument(doc, run, &writer);

@@ -23,6 +23,7 @@
 using namespace kx;
 
 Q_DECLARE_METATYPE(kx::CheckRun)
+Q_DECLARE_METATYPE(kx::SerialListComparison)
 
 namespace {
 
@@ -326,6 +327,27 @@ private slots:
             got << parsed.value(c);
         QCOMPARE(got, names);
         QTEST(cableNamesText(parsed), "again");
+    }
+
+    // Each line of the compare names its count, also when nothing differs or is missing.
+    void comparisonLines_data()
+    {
+        QTest::addColumn<SerialListComparison>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all the same") << SerialListComparison{{1, 2, 3}, {}, {}, {}}
+                                      << QStringLiteral("与文件比较：a.txt，通道2\n相同3个\n不同0个\n"
+                                                        "文件中缺少0个\n模块中缺少0个");
+        QTest::newRow("some of each") << SerialListComparison{{1}, {2, 3}, {4}, {}}
+                                      << QStringLiteral("与文件比较：a.txt，通道2\n相同1个\n不同2个：02、03\n"
+                                                        "文件中缺少1个：04\n模块中缺少0个");
+        QTest::newRow("nothing same") << SerialListComparison{{}, {}, {}, {7}}
+                                      << QStringLiteral("与文件比较：a.txt，通道2\n相同0个\n不同0个\n"
+                                                        "文件中缺少0个\n模块中缺少1个：07");
+    }
+    void comparisonLines()
+    {
+        QFETCH(SerialListComparison, result);
+        QTEST(comparisonText({QStringLiteral("a.txt"), 2, result}), "text");
     }
 
     void detailNamesTheSuspects()
