@@ -471,7 +471,7 @@ void MainWindow::buildAlarms(const MainWindowOptions &options)
 {
     m_alarms = new AlarmController(*m_session, this);
     m_alarms->setOperatorName(options.currentUser);
-    m_alarmTab = defer(kAlarmPageCaption, [this] {
+    m_alarmTab = defer(alarmPageCaption(), [this] {
         m_alarmPage = new AlarmPage(*m_alarms, *m_dialogs);
         return m_alarmPage;
     });
