@@ -48,15 +48,15 @@ QString alarmStateText(AlarmState s)
 {
     switch (s) {
     case AlarmState::Normal:
-        return QStringLiteral("已结束");
+        return AlarmEngine::tr("已结束");
     case AlarmState::ActiveUnacknowledged:
-        return QStringLiteral("未确认");
+        return AlarmEngine::tr("未确认");
     case AlarmState::ActiveAcknowledged:
-        return QStringLiteral("已确认");
+        return AlarmEngine::tr("已确认");
     case AlarmState::ClearedUnacknowledged:
-        return QStringLiteral("已恢复未确认");
+        return AlarmEngine::tr("已恢复未确认");
     case AlarmState::Shelved:
-        return QStringLiteral("已搁置");
+        return AlarmEngine::tr("已搁置");
     }
     return {};
 }
@@ -65,15 +65,15 @@ QString alarmEventTypeText(AlarmEvent::Type t)
 {
     switch (t) {
     case AlarmEvent::Type::Raised:
-        return QStringLiteral("报警");
+        return AlarmEngine::tr("报警", "event: an alarm was raised");
     case AlarmEvent::Type::Cleared:
-        return QStringLiteral("恢复");
+        return AlarmEngine::tr("恢复");
     case AlarmEvent::Type::Acknowledged:
-        return QStringLiteral("确认");
+        return AlarmEngine::tr("确认", "event: an alarm was acknowledged");
     case AlarmEvent::Type::Shelved:
-        return QStringLiteral("搁置");
+        return AlarmEngine::tr("搁置", "event: an alarm was shelved");
     case AlarmEvent::Type::Unshelved:
-        return QStringLiteral("取消搁置");
+        return AlarmEngine::tr("取消搁置");
     }
     return {};
 }
@@ -85,7 +85,7 @@ QString alarmTooltipText(const QList<AlarmKind> &kinds)
     QStringList texts;
     for (AlarmKind k : kinds)
         texts << alarmKindText(k);
-    return QStringLiteral("报警：") + texts.join(u'、');
+    return AlarmEngine::tr("报警：%1").arg(texts.join(AlarmEngine::tr("、", "between the items of a list")));
 }
 
 size_t qHash(const AlarmKey &k, size_t seed)

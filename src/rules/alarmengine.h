@@ -21,6 +21,7 @@
 #include "rules/moduleid.h"
 #include "rules/sitenames.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -93,6 +94,8 @@ using HistoryLookup = std::function<std::vector<double>(const ModuleId &module, 
                                                         qint64 toleranceMs)>;
 
 class AlarmEngine {
+    Q_DECLARE_TR_FUNCTIONS(kx::AlarmEngine)
+
 public:
     static constexpr qint64 kRiseSpanMs = 24 * 3600 * 1000LL;
     static constexpr qint64 kRiseToleranceMs = 3600 * 1000LL;

@@ -61,17 +61,17 @@ QString alarmKindText(AlarmKind kind)
 {
     switch (kind) {
     case AlarmKind::High:
-        return QStringLiteral("高温");
+        return AlarmRules::tr("高温");
     case AlarmKind::HighHigh:
-        return QStringLiteral("超高温");
+        return AlarmRules::tr("超高温");
     case AlarmKind::Rise24h:
-        return QStringLiteral("温升过快");
+        return AlarmRules::tr("温升过快");
     case AlarmKind::SensorLost:
-        return QStringLiteral("传感器丢失");
+        return AlarmRules::tr("传感器丢失");
     case AlarmKind::Unrecognised:
-        return QStringLiteral("未识别");
+        return AlarmRules::tr("未识别");
     case AlarmKind::CommLoss:
-        return QStringLiteral("通信中断");
+        return AlarmRules::tr("通信中断");
     }
     return {};
 }
@@ -137,8 +137,7 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
     for (const IniEntry &e : entries) {
         auto problem = [&](const QString &why) { found.append({e.line, why}); };
         if (e.sectionLine == 0) {
-            problem(
-                QStringLiteral("在任何节之前（应在[default]、[module 名称]或[module 名称 channel N]之下）"));
+            problem(tr("在任何节之前（应在[default]、[module 名称]或[module 名称 channel N]之下）"));
             continue;
         }
         Overrides *target = nullptr;
@@ -152,16 +151,15 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
                 channel = true;
             } else if (!badSections.contains(e.sectionLine)) {
                 badSections.insert(e.sectionLine, true);
-                found.append(
-                    {e.sectionLine, QStringLiteral("通道号须为1到255的整数：[%1]，本节未读").arg(e.section)});
+                found.append({e.sectionLine, tr("通道号须为1到255的整数：[%1]，本节未读").arg(e.section)});
             }
         } else if (const auto m = moduleSection.match(e.section); m.hasMatch()) {
             target = &rules.m_modules[moduleSectionKey(m.captured(1))];
         } else if (!badSections.contains(e.sectionLine)) {
             badSections.insert(e.sectionLine, true);
-            found.append({e.sectionLine, QStringLiteral("未知的节“[%1]”（可用：[default]、[module 名称]、"
-                                                        "[module 名称 channel N]），本节未读")
-                                             .arg(e.section)});
+            const QString why =
+                tr("未知的节“[%1]”（可用：[default]、[module 名称]、[module 名称 channel N]），本节未读");
+            found.append({e.sectionLine, why.arg(e.section)});
         }
         if (!target)
             continue;
@@ -178,7 +176,7 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
                 field = *d;
                 bit = b;
             } else {
-                problem(QStringLiteral("%1须为温度（°C）或off：%2").arg(k, v));
+                problem(tr("%1须为温度（°C）或off：%2").arg(k, v));
             }
         };
         if (k == QLatin1String("high")) {
@@ -193,21 +191,21 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
                 to.rise24h = *d;
                 bit = kRise;
             } else {
-                problem(QStringLiteral("rise24h须为大于0的温升（°C）或off：%1").arg(v));
+                problem(tr("rise24h须为大于0的温升（°C）或off：%1").arg(v));
             }
         } else if (k == QLatin1String("deadband")) {
             if (const auto d = number(v); d && *d >= 0 && *d <= 100) {
                 to.deadband = *d;
                 bit = kDeadband;
             } else {
-                problem(QStringLiteral("deadband须为0到100的温度差（°C）：%1").arg(v));
+                problem(tr("deadband须为0到100的温度差（°C）：%1").arg(v));
             }
         } else if (k == QLatin1String("delayReadings")) {
             if (const auto n = strictNumber(v, 1, 1000)) {
                 to.delayReadings = *n;
                 bit = kDelay;
             } else {
-                problem(QStringLiteral("delayReadings须为1到1000的整数：%1").arg(v));
+                problem(tr("delayReadings须为1到1000的整数：%1").arg(v));
             }
         } else if (k == QLatin1String("sensorLost") || k == QLatin1String("unrecognised")) {
             if (const auto b = onOff(v)) {
@@ -215,11 +213,11 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
                 (lost ? to.sensorLost : to.unrecognised) = *b;
                 bit = lost ? kSensorLost : kUnrecognised;
             } else {
-                problem(QStringLiteral("%1须为on或off：%2").arg(k, v));
+                problem(tr("%1须为on或off：%2").arg(k, v));
             }
         } else if (k == QLatin1String("commLossMinutes")) {
             if (channel) {
-                problem(QStringLiteral("commLossMinutes对整个模块有效，应写在[default]或[module 名称]节中"));
+                problem(tr("commLossMinutes对整个模块有效，应写在[default]或[module 名称]节中"));
             } else if (isOff(v) || v == QLatin1String("0")) {
                 to.commLossMinutes.reset();
                 bit = kCommLoss;
@@ -227,17 +225,20 @@ AlarmRules AlarmRules::parse(const QString &text, QList<FileProblem> *problems)
                 to.commLossMinutes = *n;
                 bit = kCommLoss;
             } else {
-                problem(QStringLiteral("commLossMinutes须为正整数（分钟）或off：%1").arg(v));
+                problem(tr("commLossMinutes须为正整数（分钟）或off：%1").arg(v));
             }
         } else {
-            problem(QStringLiteral("未知的键“%1”（可用：high、highHigh、rise24h、deadband、delayReadings、"
-                                   "sensorLost、unrecognised、commLossMinutes）")
-                        .arg(k));
+            const QStringList keys{QStringLiteral("high"),          QStringLiteral("highHigh"),
+                                   QStringLiteral("rise24h"),       QStringLiteral("deadband"),
+                                   QStringLiteral("delayReadings"), QStringLiteral("sensorLost"),
+                                   QStringLiteral("unrecognised"),  QStringLiteral("commLossMinutes")};
+            problem(
+                tr("未知的键“%1”（可用：%2）").arg(k, keys.join(tr("、", "between the items of a list"))));
         }
         if (bit) {
             const QString id = QString::number(e.sectionLine) + u'\n' + k;
             if (const auto before = seen.constFind(id); before != seen.constEnd())
-                problem(QStringLiteral("“%1”在第%2行已给出，取本行").arg(k).arg(*before));
+                problem(tr("“%1”在第%2行已给出，取本行").arg(k).arg(*before));
             seen.insert(id, e.line);
             target->given |= bit;
         }
@@ -262,6 +263,7 @@ std::optional<AlarmRules> AlarmRules::load(const QString &path, QList<FileProble
 
 QString AlarmRules::defaultText()
 {
+    // untranslated: the text of alarms.ini, written once and read back as the operator edits it
     return QStringLiteral("# 报警规则，说明见 docs/alarms.md\n"
                           "[default]\n"
                           "high=35\n"

@@ -15,6 +15,7 @@
 #include "rules/inifile.h"
 #include "rules/moduleid.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
@@ -52,6 +53,8 @@ struct AlarmLimits {
 };
 
 class AlarmRules {
+    Q_DECLARE_TR_FUNCTIONS(kx::AlarmRules)
+
 public:
     // Lines that cannot be taken are problems (by line number); the rest is read.
     static AlarmRules parse(const QString &text, QList<FileProblem> *problems = nullptr);

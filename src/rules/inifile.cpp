@@ -2,6 +2,7 @@
 
 #include "protocol/settingsformat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kx {
@@ -10,7 +11,8 @@ QString fileProblemsText(const QString &fileName, const QList<FileProblem> &prob
 {
     QStringList lines;
     for (const FileProblem &p : problems)
-        lines << QStringLiteral("%1 第%2行：%3").arg(fileName).arg(p.line).arg(p.text);
+        lines << QCoreApplication::translate("kx::IniFile", "%1 第%2行：%3")
+                     .arg(fileName, QString::number(p.line), p.text);
     return lines.join(u'\n');
 }
 
@@ -44,7 +46,9 @@ QList<IniEntry> parseIniLines(const QString &text, QList<FileProblem> *problems)
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']')) {
                 if (problems)
-                    problems->append({number, QStringLiteral("节名缺少“]”，本节未读：%1").arg(line)});
+                    problems->append(
+                        {number,
+                         QCoreApplication::translate("kx::IniFile", "节名缺少“]”，本节未读：%1").arg(line)});
                 // What follows belongs to no section the reader knows: keep it out of the last one.
                 broken = true;
                 continue;
@@ -59,8 +63,11 @@ QList<IniEntry> parseIniLines(const QString &text, QList<FileProblem> *problems)
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0) {
             if (problems)
-                problems->append({number, eq == 0 ? QStringLiteral("“=”前缺少键名：%1").arg(line)
-                                                  : QStringLiteral("不是“键=值”的形式：%1").arg(line)});
+                problems->append(
+                    {number,
+                     eq == 0
+                         ? QCoreApplication::translate("kx::IniFile", "“=”前缺少键名：%1").arg(line)
+                         : QCoreApplication::translate("kx::IniFile", "不是“键=值”的形式：%1").arg(line)});
             continue;
         }
         out.append({number, sectionLine, section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
@@ -76,7 +83,7 @@ std::optional<QString> readIniFile(const QString &path, bool followLinks, QStrin
         return QString();
     if (read.status != BoundedRead::Status::Ok) {
         if (error)
-            *error = QStringLiteral("%1：%2").arg(path, read.error);
+            *error = QCoreApplication::translate("kx::IniFile", "%1：%2").arg(path, read.error);
         return std::nullopt;
     }
     return decodeSettingsText(read.bytes);

@@ -93,31 +93,31 @@ std::optional<SiteNames::Key> SiteNames::parseKey(const QString &key, QString *w
     auto number = [&](int i, int max, const char *what) -> std::optional<int> {
         const auto n = strictNumber(w[i], 1, max);
         if (!n && why)
-            *why = QStringLiteral("%1须为1到%2的整数：%3").arg(QString::fromUtf8(what)).arg(max).arg(w[i]);
+            *why = tr("%1须为1到%2的整数：%3").arg(tr(what)).arg(max).arg(w[i]);
         return n;
     };
     if (w.size() == 1 && word(0, "name"))
         return Key{};
     if (w.size() == 2 && word(0, "channel")) {
-        if (const auto c = number(1, kNamesMaxChannel, "通道号"))
+        if (const auto c = number(1, kNamesMaxChannel, QT_TRANSLATE_NOOP("kx::SiteNames", "通道号")))
             return Key{Key::Kind::Channel, *c, 0};
         return std::nullopt;
     }
     if (w.size() == 2 && word(0, "position")) {
-        if (const auto p = number(1, kNamesMaxPosition, "位置号"))
+        if (const auto p = number(1, kNamesMaxPosition, QT_TRANSLATE_NOOP("kx::SiteNames", "位置号")))
             return Key{Key::Kind::Position, 0, *p};
         return std::nullopt;
     }
     if (w.size() == 4 && word(0, "channel") && word(2, "position")) {
-        const auto c = number(1, kNamesMaxChannel, "通道号");
-        const auto p = c ? number(3, kNamesMaxPosition, "位置号") : std::nullopt;
+        const auto c = number(1, kNamesMaxChannel, QT_TRANSLATE_NOOP("kx::SiteNames", "通道号"));
+        const auto p =
+            c ? number(3, kNamesMaxPosition, QT_TRANSLATE_NOOP("kx::SiteNames", "位置号")) : std::nullopt;
         if (c && p)
             return Key{Key::Kind::ChannelPosition, *c, *p};
         return std::nullopt;
     }
     if (why)
-        *why = QStringLiteral("未知的键“%1”（可用：name、channel N、position N、channel N position M）")
-                   .arg(key);
+        *why = tr("未知的键“%1”（可用：name、channel N、position N、channel N position M）").arg(key);
     return std::nullopt;
 }
 
@@ -175,17 +175,18 @@ SiteNames SiteNames::parse(const QString &text, QList<FileProblem> *problems)
     QHash<int, bool> badSections;
     for (const IniEntry &e : entries) {
         if (e.sectionLine == 0) {
-            found.append({e.line, QStringLiteral("在任何节之前（应在[module …]或[default]之下）")});
+            found.append({e.line, tr("在任何节之前（应在[module …]或[default]之下）")});
             continue;
         }
         const auto sel = ModuleSelector::fromSection(e.section);
         if (!sel) {
             if (!badSections.contains(e.sectionLine)) {
                 badSections.insert(e.sectionLine, true);
-                found.append(
-                    {e.sectionLine, QStringLiteral("未知的节“[%1]”（可用：[module IP-地址]、[module IP]、"
-                                                   "[module address N]、[default]），本节未读")
-                                        .arg(e.section)});
+                const QStringList sections{tr("[module IP-地址]"), QStringLiteral("[module IP]"),
+                                           QStringLiteral("[module address N]"), QStringLiteral("[default]")};
+                const QString why = tr("未知的节“[%1]”（可用：%2），本节未读");
+                found.append({e.sectionLine,
+                              why.arg(e.section, sections.join(tr("、", "between the items of a list")))});
             }
             continue;
         }
@@ -196,29 +197,26 @@ SiteNames SiteNames::parse(const QString &text, QList<FileProblem> *problems)
             continue;
         }
         if (e.value.isEmpty()) {
-            found.append({e.line, QStringLiteral("“%1”的名称为空").arg(e.key)});
+            found.append({e.line, tr("“%1”的名称为空").arg(e.key)});
             continue;
         }
         if (!printable(e.value)) {
-            found.append({e.line, QStringLiteral("名称中有控制字符")});
+            found.append({e.line, tr("名称中有控制字符")});
             continue;
         }
         if (key->kind == Key::Kind::Name && sel->section() == QLatin1String("default")) {
-            found.append({e.line, QStringLiteral("[default]不能有name：模块名称在[module …]节中给出")});
+            found.append({e.line, tr("[default]不能有name：模块名称在[module …]节中给出")});
             continue;
         }
         const QString id = sel->section() + u'\n' + key->text();
         if (const auto before = seen.constFind(id); before != seen.constEnd())
-            found.append(
-                {e.line, QStringLiteral("“%1”在第%2行已给出，取本行").arg(key->text()).arg(*before)});
+            found.append({e.line, tr("“%1”在第%2行已给出，取本行").arg(key->text()).arg(*before)});
         seen.insert(id, e.line);
         if (key->kind == Key::Kind::Name) {
             const auto owner = nameOwner.constFind(e.value);
             if (owner != nameOwner.constEnd() && owner->first != sel->section())
-                found.append({e.line, QStringLiteral("名称“%1”在第%2行已用于[%3]，两个模块同名无法区分")
-                                          .arg(e.value)
-                                          .arg(owner->second)
-                                          .arg(owner->first)});
+                found.append({e.line, tr("名称“%1”在第%2行已用于[%3]，两个模块同名无法区分")
+                                          .arg(e.value, QString::number(owner->second), owner->first)});
             else
                 nameOwner.insert(e.value, {sel->section(), e.line});
         }

@@ -18,6 +18,7 @@
 #include "rules/inifile.h"
 #include "rules/moduleid.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -43,6 +44,8 @@ struct ModuleSelector {
 size_t qHash(const ModuleSelector &s, size_t seed = 0);
 
 class SiteNames {
+    Q_DECLARE_TR_FUNCTIONS(kx::SiteNames)
+
 public:
     // Everything the text names; lines that cannot be taken are problems, the rest is read.
     static SiteNames parse(const QString &text, QList<FileProblem> *problems = nullptr);

@@ -17,7 +17,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void SerialsController::failImport()
 {
-    m_session.dialogs.message(kAppTitle, QStringLiteral("输入的文件数据格式有误！请检查"));
+    m_session.dialogs.message(kAppTitle, tr("输入的文件数据格式有误！请检查"));
 }
 
 void SerialsController::importList()
@@ -25,12 +25,11 @@ void SerialsController::importList()
     Session &s = m_session;
     MainForm &f = s.form;
     s.stopPolling();
-    const QString name =
-        s.dialogs.openFileName({QStringLiteral("打开文件"),
-                                listDirectory(),
-                                {{QStringLiteral("序列号文件 (*.txt)"), QStringLiteral("*.txt")},
-                                 {QStringLiteral("所有文件（*）"), QStringLiteral("*")}},
-                                false});
+    const QString name = s.dialogs.openFileName(
+        {tr("打开文件"),
+         listDirectory(),
+         {{tr("序列号文件 (*.txt)"), QStringLiteral("*.txt")}, {tr("所有文件（*）"), QStringLiteral("*")}},
+         false});
     if (name.isEmpty())
         return;
     StatusWindow &sn = s.sn();
@@ -51,7 +50,7 @@ void SerialsController::importList()
     }
     const qint16 count = *list.count;
     sn.setAllBold(false);
-    sn.replaceText(QStringLiteral("本次共导入%1个序列号").arg(count) + kCrLf);
+    sn.replaceText(tr("本次共导入%1个序列号").arg(count) + kCrLf);
 
     QString numbers;
     QString lines;
@@ -65,8 +64,7 @@ void SerialsController::importList()
             shortEntry = true;
             break;
         }
-        lines += u'"' + entry +
-                 (looksLikeSerial(entry) ? QStringLiteral("\"") : QStringLiteral("\" [无效]")) + kCrLf;
+        lines += u'"' + entry + u'"' + (looksLikeSerial(entry) ? QString() : tr(" [无效]")) + kCrLf;
         shown << serialBytes(entry);
     }
     s.showId().appendText(numbers);

@@ -22,9 +22,12 @@ namespace kx {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kCountLabel = QStringLiteral("读取总数");
-// The header line "NN#设备,通道NN下：" with two-digit address and channel.
-constexpr int kHeaderLength = 12;
+constexpr const char *kCountLabel = QT_TRANSLATE_NOOP("kx::SerialsController", "读取总数");
+// The header line "NN#设备,通道NN下：" with address and channel of two digits each.
+QString readBackHeader(const QString &address, const QString &channel)
+{
+    return SerialsController::tr("%1#设备,通道%2下：").arg(address, channel);
+}
 } // namespace
 
 void SerialsController::readSerials()
@@ -44,13 +47,13 @@ void SerialsController::ReadSensorID()
     MainForm &f = s.form;
     f.txtState->clear();
     s.sentFrameText.clear();
-    const auto address = s.boxValue(f.txtSta, QStringLiteral("地址"), Rounding::Down);
+    const auto address = s.boxValue(f.txtSta, tr("地址"), Rounding::Down);
     if (!address)
         return;
-    const auto channel = s.boxValue(f.txtChnId, QStringLiteral("通道号"), Rounding::Down);
+    const auto channel = s.boxValue(f.txtChnId, tr("通道号"), Rounding::Down);
     if (!channel)
         return;
-    const auto count = s.boxValue(f.TXTsensorID, kCountLabel, Rounding::Down, 0, kSerialTextCount);
+    const auto count = s.boxValue(f.TXTsensorID, tr(kCountLabel), Rounding::Down, 0, kSerialTextCount);
     if (!count)
         return;
     const QByteArray frame = readBackFrame(uint8_t(*address), uint8_t(*channel), uint8_t(*count));
@@ -68,10 +71,10 @@ bool SerialsController::onReadBackReply(const QByteArray &reply)
     StatusWindow &sn = s.sn();
     sn.replaceText(QString());
     sn.setAllBold(false);
-    sn.replaceText(twoDigits(f.txtSta->text()) + QStringLiteral("#设备,通道") +
-                   twoDigits(f.txtChnId->text()) + QStringLiteral("下：") + kCrLf + f.TXTsensorID->text() +
-                   kCrLf);
-    sn.select(0, kHeaderLength);
+    sn.replaceText(readBackHeader(twoDigits(f.txtSta->text()), twoDigits(f.txtChnId->text())) + kCrLf +
+                   f.TXTsensorID->text() + kCrLf);
+    // The header's first line is marked as wide as it is with two-digit numbers.
+    sn.select(0, int(readBackHeader(QStringLiteral("00"), QStringLiteral("00")).size()));
     sn.setSelectionColor(kBlack);
     sn.setSelectionBold(false);
 
@@ -114,26 +117,23 @@ void SerialsController::saveSerials()
     Session &s = m_session;
     MainForm &f = s.form;
     s.stopPolling();
-    const auto count = s.boxValue(f.TXTsensorID, kCountLabel, Rounding::Down, 0, kSerialTextCount);
+    const auto count = s.boxValue(f.TXTsensorID, tr(kCountLabel), Rounding::Down, 0, kSerialTextCount);
     if (!count)
         return;
-    QString name = s.dialogs.saveFileName({QStringLiteral("另存为"),
-                                           listDirectory(),
-                                           {{QStringLiteral("txt"), QStringLiteral("*.txt")}},
-                                           true});
+    QString name = s.dialogs.saveFileName(
+        {tr("另存为"), listDirectory(), {{QStringLiteral("txt"), QStringLiteral("*.txt")}}, true});
     if (name.isEmpty())
         return;
     // The dialog asked about the name without the extension, not about one with it added.
     const bool asked = name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive);
     if (!asked)
         name += QLatin1String(".txt");
-    if (!outputFileAllowed(s.dialogs, QStringLiteral("软件提示"), name, asked))
+    if (!outputFileAllowed(s.dialogs, tr("软件提示"), name, asked))
         return;
     const QStringList texts(m_serialTexts.begin(), m_serialTexts.end());
     QString error;
     if (!writeOutputFile(name, serialListFile(*count, texts), &error))
-        s.dialogs.message(QStringLiteral("软件提示"),
-                          QStringLiteral("保存序列号失败：") + failureText(error));
+        s.dialogs.message(tr("软件提示"), tr("保存序列号失败：%1").arg(failureText(error)));
 }
 
 void SerialsController::clearStatus()

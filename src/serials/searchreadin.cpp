@@ -16,15 +16,26 @@ namespace kx {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString deviceHeader(const QLineEdit *addressBox)
+QString deviceHeaderText(const QString &address)
 {
-    return twoDigits(addressBox->text()) + QStringLiteral("#设备下：") + kCrLf;
+    return SerialsController::tr("%1#设备下：").arg(address);
 }
 
-// The status window's header "NN#设备下：" spans 7 characters for a two-digit address; the
-// lines below it start at position 8, behind the CR of the header.
-constexpr int kHeaderMark = 7;
-constexpr int kBodyStart = 8;
+QString deviceHeader(const QLineEdit *addressBox)
+{
+    return deviceHeaderText(twoDigits(addressBox->text())) + kCrLf;
+}
+
+// The status window's header "NN#设备下：" is marked as wide as it is for a two-digit address;
+// the lines below it start one further, behind the CR of the header.
+int headerMark()
+{
+    return int(deviceHeaderText(QStringLiteral("00")).size());
+}
+int bodyStart()
+{
+    return headerMark() + 1;
+}
 } // namespace
 
 void SerialsController::autoSearch()
@@ -41,16 +52,16 @@ void SerialsController::autoSearch()
     s.sentFrameText.clear();
     // The module/channel check of this command looks at the read-in group's channel box.
     if (boxWhole(f.txtObjChnid->text(), Rounding::Down).value_or(0) == 0) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        s.dialogs.message(kAppTitle, tr("请指定正确的模块及通道编号"));
         return;
     }
-    const auto address = s.boxValue(f.txtSearchAdd, QStringLiteral("地址"), Rounding::HalfEven);
+    const auto address = s.boxValue(f.txtSearchAdd, tr("地址"), Rounding::HalfEven);
     if (!address)
         return;
-    const auto first = s.boxValue(f.txtSearchChannel, QStringLiteral("通道号"), Rounding::HalfEven);
+    const auto first = s.boxValue(f.txtSearchChannel, tr("通道号"), Rounding::HalfEven);
     if (!first)
         return;
-    const auto count = s.boxValue(f.txtSearchNum, QStringLiteral("通道数"), Rounding::HalfEven);
+    const auto count = s.boxValue(f.txtSearchNum, tr("通道数"), Rounding::HalfEven);
     if (!count)
         return;
     const QByteArray frame = autoSearchFrame(uint8_t(*address), uint8_t(*first), uint8_t(*count));
@@ -74,15 +85,13 @@ bool SerialsController::onSearchReply(const QByteArray &reply)
     const QList<int> counts = searchCounts(reply, int(qMin<qint64>(channels, reply.size())));
     QString text = deviceHeader(f.txtSearchAdd);
     for (qsizetype i = 0; i < counts.size(); ++i)
-        text += QStringLiteral("通道%1 发现传感器个数为：%2")
-                    .arg(first + i)
-                    .arg(twoDigits(QString::number(counts[i]))) +
+        text += tr("通道%1 发现传感器个数为：%2").arg(first + i).arg(twoDigits(QString::number(counts[i]))) +
                 kCrLf;
     sn.replaceText(text);
-    sn.select(0, kHeaderMark);
+    sn.select(0, headerMark());
     sn.setSelectionBold(true);
     sn.setSelectionColor(kBlack);
-    sn.select(kBodyStart, sn.length() - kBodyStart);
+    sn.select(bodyStart(), sn.length() - bodyStart());
     sn.setSelectionColor(kBlue);
     sn.setSelectionBold(false);
     // A reply that ran out before the last channel ends the handling early.
@@ -102,16 +111,16 @@ void SerialsController::readIn()
         return;
     s.sentFrameText.clear();
     if (boxWhole(f.txtObjChnid->text(), Rounding::Down) == 0) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        s.dialogs.message(kAppTitle, tr("请指定正确的模块及通道编号"));
         return;
     }
-    const auto address = s.boxValue(f.txtObjStationID, QStringLiteral("地址"), Rounding::Down);
+    const auto address = s.boxValue(f.txtObjStationID, tr("地址"), Rounding::Down);
     if (!address)
         return;
-    const auto channel = s.boxValue(f.txtObjChnid, QStringLiteral("通道号"), Rounding::Down);
+    const auto channel = s.boxValue(f.txtObjChnid, tr("通道号"), Rounding::Down);
     if (!channel)
         return;
-    const auto position = s.boxValue(f.txtSensorReadID, QStringLiteral("位置编号"), Rounding::Down);
+    const auto position = s.boxValue(f.txtSensorReadID, tr("位置编号"), Rounding::Down);
     if (!position)
         return;
     const QByteArray frame = readInFrame(uint8_t(*address), uint8_t(*channel), uint8_t(*position));
@@ -141,15 +150,15 @@ bool SerialsController::onReadInReply(const QByteArray &reply)
     sn.replaceText(QString());
     sn.setAllBold(true);
     sn.replaceText(deviceHeader(f.txtObjStationID));
-    sn.select(0, kHeaderMark);
+    sn.select(0, headerMark());
     sn.setSelectionBold(false);
     sn.setSelectionColor(kBlack);
-    sn.appendText(QStringLiteral("通道 %1 编号%2 ->序列号：%3")
+    sn.appendText(tr("通道 %1 编号%2 ->序列号：%3")
                       .arg(twoDigits(f.txtObjChnid->text()), twoDigits(f.txtSensorReadID->text()),
-                           r.recognised ? QStringLiteral("识别  [成功]") : QStringLiteral("识别  [失败]")) +
+                           r.recognised ? tr("识别  [成功]") : tr("识别  [失败]")) +
                   kCrLf);
     sn.appendText(u'"' + r.serial + u'"' + kCrLf);
-    sn.select(kBodyStart, sn.length() - kBodyStart);
+    sn.select(bodyStart(), sn.length() - bodyStart());
     sn.setSelectionColor(r.recognised ? kBlue : kRed);
 
     // The check names the position the sensor was read into, which the line above does not:

@@ -17,8 +17,8 @@
 namespace kx {
 
 namespace {
-const QString kPositionLabel = QStringLiteral("传感器序号");
-const QString kCheckWindowLabel = QStringLiteral("64位一线传感器序列号");
+constexpr const char *kPositionLabel = QT_TRANSLATE_NOOP("kx::SerialsController", "传感器序号");
+constexpr const char *kCheckWindowLabel = QT_TRANSLATE_NOOP("kx::SerialsController", "64位一线传感器序列号");
 // "下一个" refuses to go past this position, whatever the channel holds.
 constexpr int kLastNextPosition = 100;
 // The longest interval the walk takes, in milliseconds.
@@ -46,13 +46,13 @@ std::optional<QByteArray> SerialsController::writeFrame(bool tell)
 {
     Session &s = m_session;
     const MainForm &f = s.form;
-    const auto address = boxByte(f.txtInputAddid, QStringLiteral("地址"), tell);
+    const auto address = boxByte(f.txtInputAddid, tr("地址"), tell);
     if (!address)
         return std::nullopt;
-    const auto channel = boxByte(f.txtObjChannelID, QStringLiteral("通道号"), tell);
+    const auto channel = boxByte(f.txtObjChannelID, tr("通道号"), tell);
     if (!channel)
         return std::nullopt;
-    const auto position = boxByte(f.txtObjSensorid, kPositionLabel, tell);
+    const auto position = boxByte(f.txtObjSensorid, tr(kPositionLabel), tell);
     if (!position)
         return std::nullopt;
     SerialBytes serial{};
@@ -60,7 +60,7 @@ std::optional<QByteArray> SerialsController::writeFrame(bool tell)
         const auto b = hexByte(f.txtSenseSn[size_t(d)]->text());
         if (!b) {
             if (tell)
-                s.dialogs.message(QStringLiteral("软件提示"), boxHexMessage(kCheckWindowLabel));
+                s.dialogs.message(tr("软件提示"), boxHexMessage(tr(kCheckWindowLabel)));
             return std::nullopt;
         }
         serial[size_t(d)] = *b;
@@ -121,7 +121,7 @@ void SerialsController::writeFirst()
     if (m_serialList[1].isEmpty())
         return;
     if (!loadCheckWindow(1)) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请按正确的格式，先导入正确的传感器序列号"));
+        s.dialogs.message(kAppTitle, tr("请按正确的格式，先导入正确的传感器序列号"));
         return;
     }
     if (s.RequireSelectedClient())
@@ -137,11 +137,11 @@ void SerialsController::writeNext()
         return;
     const auto current = boxWhole(f.txtObjSensorid->text(), Rounding::Down);
     if (current && *current > kLastNextPosition) {
-        s.dialogs.message(kAppTitle, QStringLiteral("已是最后一个了"), MsgIcon::None, MsgButtons::OkCancel);
+        s.dialogs.message(kAppTitle, tr("已是最后一个了"), MsgIcon::None, MsgButtons::OkCancel);
         return;
     }
     if (!current || *current < 0) {
-        s.dialogs.message(QStringLiteral("软件提示"), boxRangeMessage(kPositionLabel, 0, 255));
+        s.dialogs.message(tr("软件提示"), boxRangeMessage(tr(kPositionLabel), 0, 255));
         return;
     }
     int position = int(*current) + 1;
@@ -151,7 +151,7 @@ void SerialsController::writeNext()
         return;
     }
     if (m_importCount <= 0) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请按正确的格式，先导入正确的传感器序列号"));
+        s.dialogs.message(kAppTitle, tr("请按正确的格式，先导入正确的传感器序列号"));
         return;
     }
     if (position > m_importCount) {
@@ -159,7 +159,7 @@ void SerialsController::writeNext()
         setPosition(position);
     }
     if (!loadCheckWindow(position)) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请按正确的格式，先导入正确的传感器序列号"));
+        s.dialogs.message(kAppTitle, tr("请按正确的格式，先导入正确的传感器序列号"));
         return;
     }
     WriteSensorID();
@@ -178,11 +178,10 @@ void SerialsController::startWalk()
     if (!s.RequireSelectedClient())
         return;
     if (m_importCount == 0) {
-        s.dialogs.message(kAppTitle, QStringLiteral("请按正确的格式，先导入正确的传感器序列号"));
+        s.dialogs.message(kAppTitle, tr("请按正确的格式，先导入正确的传感器序列号"));
         return;
     }
-    const auto interval =
-        s.boxValue(f.txtTimer5, QStringLiteral("定时时长"), Rounding::HalfEven, 1, kMaxWalkInterval);
+    const auto interval = s.boxValue(f.txtTimer5, tr("定时时长"), Rounding::HalfEven, 1, kMaxWalkInterval);
     if (!interval)
         return;
     if (!walkMayOverwrite())
@@ -211,11 +210,10 @@ bool SerialsController::walkMayOverwrite()
     QStringList positions;
     for (int p : c.different)
         positions << twoDigits(QString::number(p));
-    return s.dialogs.message(
-               kAppTitle,
-               QStringLiteral("设备中位置%1已存有与列表不同的序列号，自动导入将覆盖它们。是否继续？")
-                   .arg(positions.join(u'、')),
-               MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
+    return s.dialogs.message(kAppTitle,
+                             tr("设备中位置%1已存有与列表不同的序列号，自动导入将覆盖它们。是否继续？")
+                                 .arg(positions.join(tr("、", "between the items of a list"))),
+                             MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 void SerialsController::stopWalk()
@@ -227,7 +225,7 @@ void SerialsController::stopWalk()
 void SerialsController::endWalk()
 {
     stopWalk();
-    m_session.dialogs.message(kAppTitle, QStringLiteral("操作结束"), MsgIcon::None, MsgButtons::OkCancel);
+    m_session.dialogs.message(kAppTitle, tr("操作结束"), MsgIcon::None, MsgButtons::OkCancel);
 }
 
 void SerialsController::walkStep()
@@ -262,7 +260,7 @@ bool SerialsController::walkCanSend()
             s.server().slotOfConnection(m_walkConnection) < 0) {
             // The walk's module closed, and its entry went with it.
             s.stopPolling();
-            s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("设备已断开，请检查!"));
+            s.dialogs.message(tr("软件提示"), tr("设备已断开，请检查!"));
         } else {
             // The server stopped, or the operator took the selection away.
             s.RequireSelectedClient();
@@ -278,7 +276,7 @@ bool SerialsController::walkCanSend()
     if (!s.server().isOpen(w)) {
         stopWalk();
         s.stopPolling();
-        s.dialogs.message(QStringLiteral("软件提示"), QStringLiteral("设备已断开，请检查!"));
+        s.dialogs.message(tr("软件提示"), tr("设备已断开，请检查!"));
         return false;
     }
     return true;
@@ -293,9 +291,9 @@ bool SerialsController::onWriteAck(const QByteArray &reply)
     if (!sent)
         return true;
     const bool ok = writeAcknowledged(reply);
-    s.AppendStatusLine(QStringLiteral("导入到 %1通道 %2#位置 %3")
+    s.AppendStatusLine(tr("导入到 %1通道 %2#位置 %3")
                            .arg(twoDigits(sent->channelText), twoDigits(sent->positionText),
-                                ok ? QStringLiteral("[成功]") : QStringLiteral("[失败]")),
+                                ok ? tr("[成功]") : tr("[失败]")),
                        ok ? kBlue : kRed);
     m_known.setPosition(sent->target, sent->position, ok ? SerialEntry(sent->serial) : std::nullopt);
     // An acknowledgement too short to carry its status ended early.

@@ -3,6 +3,8 @@
 #include "serialsfixture.h"
 #include "session/connectioncontroller.h"
 
+#include <QScopeGuard>
+#include <QTranslator>
 #include <sys/stat.h>
 
 using namespace kx;
@@ -227,6 +229,66 @@ private slots:
         m.reply(withCrc(hex("01 06 03 01 02 03")));
         QTRY_COMPARE(w.sn().text(), lines({"01#设备下：", "通道1 发现传感器个数为：01",
                                            "通道2 发现传感器个数为：02", "通道3 发现传感器个数为：03"}));
+    }
+
+    // The header of a search or read-in is marked as wide as it is worded, in any language.
+    void headerMarksFollowTheWording_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("headBold");
+        QTest::addColumn<QColor>("bodyColour");
+        QTest::addColumn<bool>("bodyBold");
+        QTest::newRow("search") << 10 << withCrc(hex("01 06 01 05"))
+                                << QStringLiteral("Module 01:\r\nChannel 1: 05 sensors found\r\n") << true
+                                << kBlue << false;
+        QTest::newRow("read-in") << 2 << withCrc(hex("01 22 08 28 FE DA 3E 00 00 00 C1"))
+                                 << QStringLiteral("Module 01:\r\nChannel 01 position 01 -> serial: OK\r\n"
+                                                   "\"28 FE DA 3E 00 00 00 C1\"\r\n")
+                                 << false << kBlue << true;
+    }
+    void headerMarksFollowTheWording()
+    {
+        QFETCH(int, command);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        QFETCH(bool, headBold);
+        QFETCH(QColor, bodyColour);
+        QFETCH(bool, bodyBold);
+        // Words of another length than the Chinese ones.
+        class English : public QTranslator {
+        public:
+            bool isEmpty() const override { return false; }
+            QString translate(const char *context, const char *source, const char *, int) const override
+            {
+                if (qstrcmp(context, "kx::SerialsController") != 0)
+                    return {};
+                const QString s = QString::fromUtf8(source);
+                if (s == QStringLiteral("%1#设备下："))
+                    return QStringLiteral("Module %1:");
+                if (s == QStringLiteral("通道%1 发现传感器个数为：%2"))
+                    return QStringLiteral("Channel %1: %2 sensors found");
+                if (s == QStringLiteral("通道 %1 编号%2 ->序列号：%3"))
+                    return QStringLiteral("Channel %1 position %2 -> serial: %3");
+                if (s == QStringLiteral("识别  [成功]"))
+                    return QStringLiteral("OK");
+                return {};
+            }
+        } english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        const auto removal = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+        Window w;
+        w.f().txtSensorReadID->setText(QStringLiteral("01"));
+        w.s().pendingCommand = command;
+        w.s().bringToFront(Indicator::Image::Yellow);
+        w.s().doWithData(reply);
+        QCOMPARE(w.sn().text().left(text.size()), text);
+        const int head = int(QStringLiteral("Module 01:").size());
+        QString problem = rangeProblem(w.sn(), 0, head, kBlack, headBold);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        problem = rangeProblem(w.sn(), head + 2, int(text.size()), bodyColour, bodyBold);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // Read-in
