@@ -172,8 +172,12 @@ QString SiteController::moduleNameAt(const QString &endpoint) const
 
 bool SiteController::editNames(int row)
 {
-    if (row < 0)
-        row = m_page ? m_page->tblSite->currentIndex().row() : -1;
+    // The row the operator selected, else the current one: a screen reader selects without
+    // moving the current cell.
+    if (row < 0 && m_page) {
+        const QModelIndexList selected = m_page->tblSite->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? m_page->tblSite->currentIndex().row() : selected.first().row();
+    }
     const std::optional<ModuleId> id =
         row >= 0 && row < int(m_model->rows().size()) ? m_model->rows()[size_t(row)].id() : std::nullopt;
     if (!id) {

@@ -157,9 +157,17 @@ def main_window_pages(showcase):
                 time.sleep(0.3)
                 if button.get_state_set().contains(Atspi.StateType.SHOWING):
                     break
+            # The site overview's row of the module, selected as a screen reader selects it.
+            for node in walk(window):
+                if node.get_role() == Atspi.Role.TABLE and node.get_state_set().contains(Atspi.StateType.SHOWING):
+                    table = node.get_table_iface()
+                    if table is not None and Atspi.Table.get_n_rows(table) > 0:
+                        Atspi.Table.add_row_selection(table, 0)
+            time.sleep(0.3)
             before = len(windows(app))
             button.do_action(0)
             dialog = wait_for(lambda: len(windows(app)) > before and windows(app)[-1], 5)
+            check(bool(dialog), f"{caption!r} opens its dialog")
             if dialog:
                 read_all(dialog, f"dialog of {caption!r}")
                 print(f"dialog of {caption!r}: {dialog.get_name()!r}", flush=True)

@@ -47,7 +47,10 @@ int main(int argc, char *argv[])
         return 1;
     modSet.close();
     kx::ScriptedDialogs dialogs;
-    kx::MainWindow window({dir.path(), QStringList{QStringLiteral("127.0.0.1;255.0.0.0")}, &dialogs});
+    kx::MainWindowOptions options{dir.path(), QStringList{QStringLiteral("127.0.0.1;255.0.0.0")}, &dialogs};
+    // In English the site overview learns the module's address, so that its names can be edited.
+    options.learnAddresses = qEnvironmentVariableIsSet("KX_SHOWCASE_LANGUAGE");
+    kx::MainWindow window(options);
     window.show();
     kx::Session &session = window.session();
     if (!session.server().listen(QStringLiteral("127.0.0.1"), 0))
