@@ -142,8 +142,8 @@ QWidget *buildAcquisitionPage(MainForm &f)
     f.Frame5 = makeFrame(page, "Frame5", QCoreApplication::translate("kx::AcquisitionPage", "单通道操作"),
                          twRect(10650, 60, 6900, 1080));
     makeLabel(f.Frame5, interval, twRect(150, 460, 1500, 300));
-    f.txtTimerSet[0] =
-        makeBox(f.Frame5, "txtTimerSet_0", QStringLiteral("1000"), twRect(1650, 400, 1000, 360), interval, true);
+    f.txtTimerSet[0] = makeBox(f.Frame5, "txtTimerSet_0", QStringLiteral("1000"),
+                               twRect(1650, 400, 1000, 360), interval, true);
     f.cmdDoonce = makeButton(f.Frame5, "cmdDoonce", once, twRect(2850, 370, 1250, 420));
     f.cmdOneM = makeButton(f.Frame5, "cmdOneM", QCoreApplication::translate("kx::AcquisitionPage", "循环"),
                            twRect(4200, 370, 1250, 420));
@@ -152,12 +152,12 @@ QWidget *buildAcquisitionPage(MainForm &f)
     f.Frame18 = makeFrame(page, "Frame18", QCoreApplication::translate("kx::AcquisitionPage", "多通道操作"),
                           twRect(17700, 60, 6900, 1080));
     makeLabel(f.Frame18, interval, twRect(150, 460, 1500, 300));
-    f.txtTimerSet[1] =
-        makeBox(f.Frame18, "txtTimerSet_1", QStringLiteral("3000"), twRect(1650, 400, 1000, 360), interval, true);
+    f.txtTimerSet[1] = makeBox(f.Frame18, "txtTimerSet_1", QStringLiteral("3000"),
+                               twRect(1650, 400, 1000, 360), interval, true);
     f.cmdOnceDo1 = makeButton(f.Frame18, "cmdOnceDo1", once, twRect(2850, 370, 1250, 420));
-    f.CmdReadDataCircle = makeButton(f.Frame18, "CmdReadDataCircle",
-                                     QCoreApplication::translate("kx::AcquisitionPage", "循 坏"),
-                                     twRect(4200, 370, 1250, 420));
+    f.CmdReadDataCircle =
+        makeButton(f.Frame18, "CmdReadDataCircle",
+                   QCoreApplication::translate("kx::AcquisitionPage", "循 坏"), twRect(4200, 370, 1250, 420));
     f.cmdStopCircle = makeButton(f.Frame18, "cmdStopCircle", stop, twRect(5550, 370, 1250, 420));
 
     // Frame3 scrolls where the grid needs more room than the screen gives it; where it does not,

@@ -64,7 +64,9 @@ ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes)
         const RangeCheck &c = checks[i];
         const auto number = boxNumber(*c.text);
         if (!number) {
-            result.refusal = {Kind::NotANumber, boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", c.label), c.min, c.max)};
+            result.refusal = {
+                Kind::NotANumber,
+                boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", c.label), c.min, c.max)};
             return result;
         }
         if (*number < c.min || *number > c.max) {
@@ -75,7 +77,9 @@ ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes)
     }
     const auto modules = boxWhole(boxes.moduleCount, Rounding::Down);
     if (!modules || *modules < -32768 || *modules > 32767) {
-        result.refusal = {Kind::NotANumber, boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", "模块总数"), -32768, 32767)};
+        result.refusal = {
+            Kind::NotANumber,
+            boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", "模块总数"), -32768, 32767)};
         return result;
     }
     result.line = moduleSettingsLine(whole[1], whole[0], whole[2], qint16(*modules));

@@ -88,7 +88,10 @@ QString twoDigits(const QString &text)
 
 QString boxRangeMessage(const QString &label, qint64 min, qint64 max)
 {
-    return QCoreApplication::translate("kx::BoxNumber", "请在“%1”中输入%2到%3之间的数字").arg(label).arg(min).arg(max);
+    return QCoreApplication::translate("kx::BoxNumber", "请在“%1”中输入%2到%3之间的数字")
+        .arg(label)
+        .arg(min)
+        .arg(max);
 }
 
 QString boxHexMessage(const QString &label)

@@ -12,10 +12,10 @@ namespace kx {
 QString failureText(const QString &systemText);
 
 // The tool's own reasons for refusing a file, in the interface's language.
-QString linkRefusedText();      // the file is a symbolic link
-QString undecodableText();      // neither UTF-8 nor GB18030 text, so it is not rewritten
-QString directoryText();        // the name is a directory
-QString notRegularFileText();   // a device, a pipe, a socket
+QString linkRefusedText();                 // the file is a symbolic link
+QString undecodableText();                 // neither UTF-8 nor GB18030 text, so it is not rewritten
+QString directoryText();                   // the name is a directory
+QString notRegularFileText();              // a device, a pipe, a socket
 QString tooLargeText(const QString &size); // larger than `size`, not read
 
 } // namespace kx

@@ -31,8 +31,10 @@ QString positions(const QList<int> &list, const QString &separator)
 // The positions in brackets behind a count; nothing for none.
 QString bracketed(const QString &text)
 {
-    return text.isEmpty() ? QString()
-                          : QCoreApplication::translate("kx::SerialCheck", "（%1）", "positions behind a count").arg(text);
+    return text.isEmpty()
+               ? QString()
+               : QCoreApplication::translate("kx::SerialCheck", "（%1）", "positions behind a count")
+                     .arg(text);
 }
 
 QString listed(const QList<int> &list)
@@ -120,8 +122,8 @@ QString serialCheckLine(const SerialListCheck &check)
     QStringList groups;
     for (const QList<int> &g : check.duplicates)
         groups << positions(g, QStringLiteral("="));
-    QString line = QCoreApplication::translate("kx::SerialCheck",
-                                               "校验：%1个序列号，校验码错误%2个%3，族码错误%4个%5，重复%6组%7")
+    QString line = QCoreApplication::translate(
+                       "kx::SerialCheck", "校验：%1个序列号，校验码错误%2个%3，族码错误%4个%5，重复%6组%7")
                        .arg(check.count)
                        .arg(check.badCrc.size())
                        .arg(listed(check.badCrc))

@@ -131,16 +131,22 @@ QString commandName(const QByteArray &frame)
         return QCoreApplication::translate("kx::CommandName", "读取地址");
     case 0x06:
         if (sub == 0x0B)
-            return QCoreApplication::translate("kx::CommandName", "修改地址 %1→%2").arg(byteAt(frame, 0)).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "修改地址 %1→%2")
+                .arg(byteAt(frame, 0))
+                .arg(byteAt(frame, 5));
         if (sub == 0x0C)
-            return QCoreApplication::translate("kx::CommandName", "自动搜索 通道%1起%2个").arg(byteAt(frame, 3)).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "自动搜索 通道%1起%2个")
+                .arg(byteAt(frame, 3))
+                .arg(byteAt(frame, 5));
         break;
     case 0x22:
         if (sub == 0x01)
             return QCoreApplication::translate("kx::CommandName", "手动读入 %1通道 %2#位置")
                 .arg(two(byteAt(frame, 3)), two(byteAt(frame, 4)));
         if (sub == 0x02)
-            return QCoreApplication::translate("kx::CommandName", "读序列号 %1通道 %2个").arg(two(byteAt(frame, 3))).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "读序列号 %1通道 %2个")
+                .arg(two(byteAt(frame, 3)))
+                .arg(byteAt(frame, 5));
         if (sub == 0x0C)
             return QCoreApplication::translate("kx::CommandName", "写序列号 %1通道 %2#位置")
                 .arg(two(byteAt(frame, 3)), two(byteAt(frame, 4)));

@@ -95,7 +95,6 @@ QString systemError(int error)
     return failureText(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-
 bool isSymbolicLink(const QString &path)
 {
     return QFileInfo(path).isSymLink();
@@ -344,8 +343,7 @@ BoundedRead readBoundedFile(const QString &path, qint64 maxBytes, LinkPolicy lin
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         result.status = BoundedRead::Status::Unreadable;
-        result.error =
-            S_ISDIR(st.st_mode) ? directoryText() : notRegularFileText();
+        result.error = S_ISDIR(st.st_mode) ? directoryText() : notRegularFileText();
         return result;
     }
     const QString tooLarge = tooLargeText(sizeText(maxBytes));

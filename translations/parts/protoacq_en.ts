@@ -24,13 +24,13 @@
         <translation>Channel</translation>
     </message>
     <message>
-        <location filename="../../src/acquisition/acquisitioncontroller.cpp" line="90"/>
+        <location filename="../../src/acquisition/acquisitioncontroller.cpp" line="91"/>
         <source>数据长度</source>
         <translation>Length</translation>
     </message>
     <message>
         <location filename="../../src/acquisition/acquisitioncontroller.cpp" line="239"/>
-        <location filename="../../src/acquisition/acquisitioncontroller.cpp" line="256"/>
+        <location filename="../../src/acquisition/acquisitioncontroller.cpp" line="255"/>
         <source>定时时长(ms)</source>
         <translation>Interval(ms)</translation>
     </message>
@@ -103,7 +103,7 @@
         <translation>All channels</translation>
     </message>
     <message>
-        <location filename="../../src/acquisition/acquisitionpage.cpp" line="159"/>
+        <location filename="../../src/acquisition/acquisitionpage.cpp" line="160"/>
         <source>循 坏</source>
         <translation>Poll</translation>
     </message>
@@ -121,7 +121,7 @@
         <translation>Enter a number from %2 to %3 in &quot;%1&quot;</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/boxnumber.cpp" line="96"/>
+        <location filename="../../src/protocol/boxnumber.cpp" line="99"/>
         <source>请在“%1”中输入00到FF之间的十六进制数</source>
         <translation>Enter a hex number from 00 to FF in &quot;%1&quot;</translation>
     </message>
@@ -144,27 +144,27 @@
         <translation>Change address %1→%2</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/replyframing.cpp" line="136"/>
+        <location filename="../../src/protocol/replyframing.cpp" line="138"/>
         <source>自动搜索 通道%1起%2个</source>
         <translation>Sensor search, %2 channels from channel %1</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/replyframing.cpp" line="140"/>
+        <location filename="../../src/protocol/replyframing.cpp" line="144"/>
         <source>手动读入 %1通道 %2#位置</source>
         <translation>Read in channel %1 position %2</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/replyframing.cpp" line="143"/>
+        <location filename="../../src/protocol/replyframing.cpp" line="147"/>
         <source>读序列号 %1通道 %2个</source>
         <translation>Read serials channel %1, %2 sensors</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/replyframing.cpp" line="145"/>
+        <location filename="../../src/protocol/replyframing.cpp" line="151"/>
         <source>写序列号 %1通道 %2#位置</source>
         <translation>Write serial channel %1 position %2</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/replyframing.cpp" line="152"/>
+        <location filename="../../src/protocol/replyframing.cpp" line="158"/>
         <source>读温度 通道%1</source>
         <translation>Read temperatures channel %1</translation>
     </message>
@@ -236,62 +236,62 @@
         <translation>Number of modules the system holds: how many modules one polling round reads</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="74"/>
+        <location filename="../../src/config/configpage.cpp" line="75"/>
         <source>通道数</source>
         <translation>Channels</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="75"/>
+        <location filename="../../src/config/configpage.cpp" line="76"/>
         <source>每个模块包含通道数，KX80B共10通道，使用几通道，此处可输入几</source>
         <translation>Channels per module: a KX80B has 10; enter how many are in use</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="76"/>
+        <location filename="../../src/config/configpage.cpp" line="77"/>
         <source>每个通道支持传感器数</source>
         <translation>Sensors per channel</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="88"/>
+        <location filename="../../src/config/configpage.cpp" line="91"/>
         <source>保存设置</source>
         <translation>Save settings</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="91"/>
+        <location filename="../../src/config/configpage.cpp" line="95"/>
         <source>设备ID修改操作(子功能号0x0B )</source>
         <translation>Change device ID (sub-function 0x0B)</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="93"/>
+        <location filename="../../src/config/configpage.cpp" line="97"/>
         <source>当前地址：</source>
         <translation>Current:</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="97"/>
+        <location filename="../../src/config/configpage.cpp" line="102"/>
         <source>读取地址</source>
         <translation>Read address</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="99"/>
+        <location filename="../../src/config/configpage.cpp" line="105"/>
         <source>设备地址的值范围为1-249,250为通配地址</source>
         <translation>Device addresses are 1-249; 250 is the wildcard address</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="103"/>
+        <location filename="../../src/config/configpage.cpp" line="110"/>
         <source>将地址      改为</source>
         <translation>Change address      to</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="111"/>
+        <location filename="../../src/config/configpage.cpp" line="119"/>
         <source>将地址</source>
         <translation>Old address</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="113"/>
+        <location filename="../../src/config/configpage.cpp" line="122"/>
         <source>改为</source>
         <translation>New address</translation>
     </message>
     <message>
-        <location filename="../../src/config/configpage.cpp" line="114"/>
+        <location filename="../../src/config/configpage.cpp" line="124"/>
         <source>修改</source>
         <translation>Change</translation>
     </message>
@@ -438,7 +438,7 @@
         <translation>A channel takes 1 to 160 sensors. Please check and save again</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/addressframes.cpp" line="78"/>
+        <location filename="../../src/protocol/addressframes.cpp" line="82"/>
         <source>模块总数</source>
         <translation>Module count</translation>
     </message>
@@ -475,28 +475,28 @@
         <translation>, </translation>
     </message>
     <message>
-        <location filename="../../src/protocol/onewire.cpp" line="35"/>
+        <location filename="../../src/protocol/onewire.cpp" line="36"/>
         <source>（%1）</source>
         <comment>positions behind a count</comment>
         <translation> (%1)</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/onewire.cpp" line="123"/>
+        <location filename="../../src/protocol/onewire.cpp" line="125"/>
         <source>校验：%1个序列号，校验码错误%2个%3，族码错误%4个%5，重复%6组%7</source>
         <translation>Check: %1 serials, bad CRC %2%3, bad family code %4%5, duplicates %6%7</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/onewire.cpp" line="133"/>
+        <location filename="../../src/protocol/onewire.cpp" line="135"/>
         <source>，空白%1个%2</source>
         <translation>, blank %1%2</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/onewire.cpp" line="137"/>
+        <location filename="../../src/protocol/onewire.cpp" line="139"/>
         <source>，格式错误%1个%2</source>
         <translation>, unreadable %1%2</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/onewire.cpp" line="141"/>
+        <location filename="../../src/protocol/onewire.cpp" line="143"/>
         <source>，缺少%1个</source>
         <translation>, missing %1</translation>
     </message>
