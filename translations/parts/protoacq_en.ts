@@ -263,7 +263,7 @@
     <message>
         <location filename="../../src/config/configpage.cpp" line="97"/>
         <source>当前地址：</source>
-        <translation>Current:</translation>
+        <translation>Current addr.:</translation>
     </message>
     <message>
         <location filename="../../src/config/configpage.cpp" line="102"/>
