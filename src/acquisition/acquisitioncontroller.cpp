@@ -83,16 +83,17 @@ std::optional<AcquisitionController::FrameBoxes> AcquisitionController::frameBox
         const char *label;
         uint8_t *byte;
     } fields[] = {
-        {f.txtStationID, "设备地址", &b.address},
-        {f.txtFunID, "功 能 码", &b.function},
-        {f.txtStartID, "超始地址", &b.start},
-        {withChannel ? f.txtChannel : nullptr, "通道号", &b.channel},
-        {f.txtDataLength, "数据长度", &b.count},
+        {f.txtStationID, QT_TRANSLATE_NOOP("kx::AcquisitionController", "设备地址"), &b.address},
+        {f.txtFunID, QT_TRANSLATE_NOOP("kx::AcquisitionController", "功 能 码"), &b.function},
+        {f.txtStartID, QT_TRANSLATE_NOOP("kx::AcquisitionController", "超始地址"), &b.start},
+        {withChannel ? f.txtChannel : nullptr, QT_TRANSLATE_NOOP("kx::AcquisitionController", "通道号"),
+         &b.channel},
+        {f.txtDataLength, QT_TRANSLATE_NOOP("kx::AcquisitionController", "数据长度"), &b.count},
     };
     for (const auto &field : fields) {
         if (!field.box)
             continue;
-        const auto v = m_session.boxValue(field.box, QString::fromUtf8(field.label), Rounding::HalfEven);
+        const auto v = m_session.boxValue(field.box, tr(field.label), Rounding::HalfEven);
         if (!v)
             return std::nullopt;
         *field.byte = uint8_t(*v);
@@ -235,8 +236,7 @@ void AcquisitionController::tick(Tick which)
 void AcquisitionController::startSingleCycle()
 {
     MainForm &f = m_session.form;
-    const auto ms =
-        m_session.boxValue(f.txtTimerSet[0], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    const auto ms = m_session.boxValue(f.txtTimerSet[0], tr("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
     if (!ms)
         return;
     f.lblCounter->setText(QStringLiteral("1"));
@@ -252,8 +252,7 @@ void AcquisitionController::startSingleCycle()
 void AcquisitionController::startAllCycle()
 {
     MainForm &f = m_session.form;
-    const auto ms =
-        m_session.boxValue(f.txtTimerSet[1], QStringLiteral("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
+    const auto ms = m_session.boxValue(f.txtTimerSet[1], tr("定时时长(ms)"), Rounding::HalfEven, 0, 65535);
     if (!ms)
         return;
     f.Timer2->stop();

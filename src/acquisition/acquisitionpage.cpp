@@ -4,9 +4,11 @@
 #include "acquisition/valuegrid.h"
 #include "acquisition/valuegroupview.h"
 
+#include "protocol/readings.h"
 #include "session/mainform.h"
 #include "session/twips.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -25,7 +27,7 @@ namespace {
 
 // The widest texts the temperature decoder gives in this font: seven characters from -100.00
 // to -255.35, here with the font's widest digit in every place after the first, and the two
-// state texts.
+// state texts in the interface's language.
 QStringList widestReadings(const QFontMetrics &metrics)
 {
     QChar widest = u'0';
@@ -34,10 +36,14 @@ QStringList widestReadings(const QFontMetrics &metrics)
             widest = QChar(d);
     const QString w(widest);
     return {QStringLiteral("-255.35"), QStringLiteral("-1") + w + w + u'.' + w + w,
-            QStringLiteral("-2") + w + w + u'.' + w + w, QStringLiteral("未接"), QStringLiteral("未识")};
+            QStringLiteral("-2") + w + w + u'.' + w + w, stateDisplayText(Reading::State::NotConnected),
+            stateDisplayText(Reading::State::NotRecognised)};
 }
 
-const QString kNotReadYet = QStringLiteral("尚未读数");
+QString notReadYet()
+{
+    return QCoreApplication::translate("kx::AcquisitionPage", "尚未读数");
+}
 
 // Frame3's content: the frame's border, and above the groups the hint that nothing has been
 // read yet, until the first read. Painted, not a label: the hint's going lays nothing out
@@ -63,13 +69,13 @@ protected:
             return;
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(hintRect(), Qt::AlignLeft | Qt::AlignVCenter, kNotReadYet);
+        p.drawText(hintRect(), Qt::AlignLeft | Qt::AlignVCenter, notReadYet());
     }
 
 private:
     QRect hintRect() const
     {
-        return QRect(tw(100), 0, fontMetrics().horizontalAdvance(kNotReadYet) + 4, tw(kFrameTop));
+        return QRect(tw(100), 0, fontMetrics().horizontalAdvance(notReadYet()) + 4, tw(kFrameTop));
     }
     bool m_hint = true;
 };
@@ -107,7 +113,8 @@ QWidget *buildAcquisitionPage(MainForm &f)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pageQuery"));
 
-    f.Frame10 = makeFrame(page, "Frame10", QStringLiteral("MODBUS设置"), twRect(100, 60, 10400, 1080));
+    f.Frame10 = makeFrame(page, "Frame10", QCoreApplication::translate("kx::AcquisitionPage", "MODBUS设置"),
+                          twRect(100, 60, 10400, 1080));
     struct BoxSpec {
         QLineEdit **box;
         const char *name;
@@ -115,35 +122,43 @@ QWidget *buildAcquisitionPage(MainForm &f)
         const char *text;
     };
     const BoxSpec boxes[] = {
-        {&f.txtStationID, "txtStationID", "设备地址", "2"},   {&f.txtFunID, "txtFunID", "功 能 码", "3"},
-        {&f.txtStartID, "txtStartID", "超始地址", "1"},       {&f.txtChannel, "txtChannel", "通道号", "1"},
-        {&f.txtDataLength, "txtDataLength", "数据长度", "2"},
+        {&f.txtStationID, "txtStationID", QT_TRANSLATE_NOOP("kx::AcquisitionPage", "设备地址"), "2"},
+        {&f.txtFunID, "txtFunID", QT_TRANSLATE_NOOP("kx::AcquisitionPage", "功 能 码"), "3"},
+        {&f.txtStartID, "txtStartID", QT_TRANSLATE_NOOP("kx::AcquisitionPage", "超始地址"), "1"},
+        {&f.txtChannel, "txtChannel", QT_TRANSLATE_NOOP("kx::AcquisitionPage", "通道号"), "1"},
+        {&f.txtDataLength, "txtDataLength", QT_TRANSLATE_NOOP("kx::AcquisitionPage", "数据长度"), "2"},
     };
     for (int i = 0; i < 5; ++i) {
         const double x = 150 + i * 2050;
-        const QString label = QString::fromUtf8(boxes[i].label);
+        const QString label = QCoreApplication::translate("kx::AcquisitionPage", boxes[i].label);
         makeLabel(f.Frame10, label, twRect(x, 460, 1000, 300));
         *boxes[i].box = makeBox(f.Frame10, boxes[i].name, QString::fromUtf8(boxes[i].text),
                                 twRect(x + 1000, 400, 850, 360), label, true);
     }
 
-    f.Frame5 = makeFrame(page, "Frame5", QStringLiteral("单通道操作"), twRect(10650, 60, 6900, 1080));
-    makeLabel(f.Frame5, QStringLiteral("定时时长(ms)"), twRect(150, 460, 1500, 300));
+    const QString interval = QCoreApplication::translate("kx::AcquisitionPage", "定时时长(ms)");
+    const QString once = QCoreApplication::translate("kx::AcquisitionPage", "单次");
+    const QString stop = QCoreApplication::translate("kx::AcquisitionPage", "停止");
+    f.Frame5 = makeFrame(page, "Frame5", QCoreApplication::translate("kx::AcquisitionPage", "单通道操作"),
+                         twRect(10650, 60, 6900, 1080));
+    makeLabel(f.Frame5, interval, twRect(150, 460, 1500, 300));
     f.txtTimerSet[0] = makeBox(f.Frame5, "txtTimerSet_0", QStringLiteral("1000"),
-                               twRect(1650, 400, 1000, 360), QStringLiteral("定时时长(ms)"), true);
-    f.cmdDoonce = makeButton(f.Frame5, "cmdDoonce", QStringLiteral("单次"), twRect(2850, 370, 1250, 420));
-    f.cmdOneM = makeButton(f.Frame5, "cmdOneM", QStringLiteral("循环"), twRect(4200, 370, 1250, 420));
-    f.cmdStopOnce = makeButton(f.Frame5, "cmdStopOnce", QStringLiteral("停止"), twRect(5550, 370, 1250, 420));
+                               twRect(1650, 400, 1000, 360), interval, true);
+    f.cmdDoonce = makeButton(f.Frame5, "cmdDoonce", once, twRect(2850, 370, 1250, 420));
+    f.cmdOneM = makeButton(f.Frame5, "cmdOneM", QCoreApplication::translate("kx::AcquisitionPage", "循环"),
+                           twRect(4200, 370, 1250, 420));
+    f.cmdStopOnce = makeButton(f.Frame5, "cmdStopOnce", stop, twRect(5550, 370, 1250, 420));
 
-    f.Frame18 = makeFrame(page, "Frame18", QStringLiteral("多通道操作"), twRect(17700, 60, 6900, 1080));
-    makeLabel(f.Frame18, QStringLiteral("定时时长(ms)"), twRect(150, 460, 1500, 300));
+    f.Frame18 = makeFrame(page, "Frame18", QCoreApplication::translate("kx::AcquisitionPage", "多通道操作"),
+                          twRect(17700, 60, 6900, 1080));
+    makeLabel(f.Frame18, interval, twRect(150, 460, 1500, 300));
     f.txtTimerSet[1] = makeBox(f.Frame18, "txtTimerSet_1", QStringLiteral("3000"),
-                               twRect(1650, 400, 1000, 360), QStringLiteral("定时时长(ms)"), true);
-    f.cmdOnceDo1 = makeButton(f.Frame18, "cmdOnceDo1", QStringLiteral("单次"), twRect(2850, 370, 1250, 420));
+                               twRect(1650, 400, 1000, 360), interval, true);
+    f.cmdOnceDo1 = makeButton(f.Frame18, "cmdOnceDo1", once, twRect(2850, 370, 1250, 420));
     f.CmdReadDataCircle =
-        makeButton(f.Frame18, "CmdReadDataCircle", QStringLiteral("循 坏"), twRect(4200, 370, 1250, 420));
-    f.cmdStopCircle =
-        makeButton(f.Frame18, "cmdStopCircle", QStringLiteral("停止"), twRect(5550, 370, 1250, 420));
+        makeButton(f.Frame18, "CmdReadDataCircle",
+                   QCoreApplication::translate("kx::AcquisitionPage", "循 坏"), twRect(4200, 370, 1250, 420));
+    f.cmdStopCircle = makeButton(f.Frame18, "cmdStopCircle", stop, twRect(5550, 370, 1250, 420));
 
     // Frame3 scrolls where the grid needs more room than the screen gives it; where it does not,
     // its content is exactly the frame, border and all.
@@ -158,7 +173,7 @@ QWidget *buildAcquisitionPage(MainForm &f)
     area->setWidget(grid);
     f.Frame3 = area;
     // Until the first read every box shows its initial "0": the frame says it has read nothing.
-    area->setAccessibleDescription(kNotReadYet);
+    area->setAccessibleDescription(notReadYet());
 
     // The ten value groups with element 0 of their box and label arrays; the grid builder
     // places them and adds the other elements at start-up.
@@ -171,7 +186,8 @@ QWidget *buildAcquisitionPage(MainForm &f)
     designCells->labels = {QPoint(tw(40), tw(360))};
     for (int i = 0; i < kGroupCount; ++i) {
         const int g = i + 1;
-        auto *frame = new ValueGroupFrame(QStringLiteral("温度组%1").arg(g), grid);
+        const QString caption = QCoreApplication::translate("kx::AcquisitionPage", "温度组%1").arg(g);
+        auto *frame = new ValueGroupFrame(caption, grid);
         frame->setObjectName(QStringLiteral("FrameShow_%1").arg(i));
         frame->setGeometry(twRect(100 + i * 1450, kFrameTop, kDesignFrameWidth, kDesignFrameHeight));
         f.FrameShow[size_t(i)] = frame;
@@ -180,7 +196,7 @@ QWidget *buildAcquisitionPage(MainForm &f)
         // leave room for "-255.35".
         auto *view = new ValueGroupView(*f.grid, g, frame);
         view->setObjectName(QStringLiteral("FrameShow_%1_values").arg(i));
-        view->setAccessibleName(QStringLiteral("温度组%1").arg(g));
+        view->setAccessibleName(caption);
         view->setGeometry(frame->rect());
         view->setTextCaches(boxTexts, labelTexts);
         view->setCells(designCells, QSize(tw(firstLabelWidth(g)), tw(kLabelSize)));

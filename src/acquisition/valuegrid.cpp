@@ -153,7 +153,7 @@ void ValueGrid::endWait(int group, const QTime &at)
     auto *boxes = boxesOf(group);
     if (!boxes)
         return;
-    const QString text = QStringLiteral("读数超时 ") + at.toString(QStringLiteral("HH:mm:ss"));
+    const QString text = tr("读数超时 %1").arg(at.toString(QStringLiteral("HH:mm:ss")));
     QList<int> changed;
     for (int k = 0; k < int(boxes->size()); ++k) {
         ValueBoxCell &box = (*boxes)[size_t(k)];

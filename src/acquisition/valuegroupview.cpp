@@ -23,7 +23,7 @@ namespace kx {
 
 namespace {
 
-const QString kAwaitingReading = QStringLiteral("等待读数");
+const char *const kAwaitingReading = QT_TRANSLATE_NOOP("kx::ValueGroupView", "等待读数");
 // More distinct readings than this and the cache starts afresh.
 constexpr qsizetype kCachedTexts = 4096;
 
@@ -58,7 +58,7 @@ public:
         case QAccessible::Value:
             return box.text();
         case QAccessible::Description:
-            return box.awaitingReading() ? kAwaitingReading : box.toolTip();
+            return box.awaitingReading() ? ValueGroupView::tr(kAwaitingReading) : box.toolTip();
         default:
             return {};
         }
@@ -354,7 +354,7 @@ int ValueGroupView::boxAt(QPoint pos) const
 
 QString ValueGroupView::accessibleBoxName(int k) const
 {
-    return QStringLiteral("温度组%1 %2").arg(m_group).arg(k + 1);
+    return tr("温度组%1 %2", "a value box: group, position").arg(m_group).arg(k + 1);
 }
 
 void ValueGroupView::setCurrentBox(int k)
@@ -574,7 +574,7 @@ void ValueGroupView::contextMenuEvent(QContextMenuEvent *event)
     setFocus(Qt::PopupFocusReason);
     setCurrentBox(k);
     QMenu menu(this);
-    QAction *copy = menu.addAction(QStringLiteral("复制"));
+    QAction *copy = menu.addAction(tr("复制"));
     copy->setShortcut(QKeySequence::Copy);
     connect(copy, &QAction::triggered, this, [this, k] { copyBox(k); });
     const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()

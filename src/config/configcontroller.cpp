@@ -36,11 +36,11 @@ ConfigController::ConfigController(Session &session, QObject *parent)
 bool ConfigController::channelBoxAccepted()
 {
     MainForm &f = m_session.form;
-    const auto channel = m_session.boxValue(f.txtObjChnid, QStringLiteral("通道号"), Rounding::Down);
+    const auto channel = m_session.boxValue(f.txtObjChnid, tr("通道号"), Rounding::Down);
     if (!channel)
         return false;
     if (*channel == 0) {
-        m_session.dialogs.message(kAppTitle, QStringLiteral("请指定正确的模块及通道编号"));
+        m_session.dialogs.message(kAppTitle, tr("请指定正确的模块及通道编号"));
         return false;
     }
     return true;
@@ -86,10 +86,10 @@ void ConfigController::changeAddress()
     m_session.sentFrameText.clear();
     if (!channelBoxAccepted())
         return;
-    const auto oldAddress = m_session.boxValue(f.txtSetID[0], QStringLiteral("将地址"), Rounding::Down);
+    const auto oldAddress = m_session.boxValue(f.txtSetID[0], tr("将地址"), Rounding::Down);
     if (!oldAddress)
         return;
-    const auto newAddress = m_session.boxValue(f.txtSetID[1], QStringLiteral("改为"), Rounding::Down);
+    const auto newAddress = m_session.boxValue(f.txtSetID[1], tr("改为"), Rounding::Down);
     if (!newAddress)
         return;
     send(changeAddressFrame(uint8_t(*oldAddress), uint8_t(*newAddress)));
@@ -125,21 +125,20 @@ void ConfigController::saveSettings()
         {f.txtDoADDress->text(), f.txtModuleNum->text(), f.txtChnnelNum->text(), f.txtMaxofSensor->text()});
     if (check.refusal) {
         const bool range = check.refusal->kind == ModuleSettingsRefusal::Kind::OutOfRange;
-        m_session.dialogs.message(range ? kAppTitle : QStringLiteral("软件提示"), check.refusal->text);
+        m_session.dialogs.message(range ? kAppTitle : tr("软件提示"), check.refusal->text);
         return;
     }
     // The session's values stay as they are here; whoever holds the grid hears settingsSaved.
     QString error;
     const QString path = QDir(m_session.settingsDir).filePath(QStringLiteral("ModSet.set"));
     if (!writeSettingsBytes(path, check.line, &error)) {
-        m_session.dialogs.message(QStringLiteral("系统提示"),
-                                  QStringLiteral("设备初始设置保存失败：") + failureText(error));
+        m_session.dialogs.message(tr("系统提示"), tr("设备初始设置保存失败：%1").arg(failureText(error)));
         return;
     }
     const QList<QByteArray> fields = check.line.trimmed().split(',');
     if (fields.size() == 4)
         emit settingsSaved(qint16(fields[0].toInt()), qint16(fields[1].toInt()), qint16(fields[2].toInt()));
-    m_session.dialogs.message(QStringLiteral("系统提示"), QStringLiteral("设备初始设置保存成功"));
+    m_session.dialogs.message(tr("系统提示"), tr("设备初始设置保存成功"));
 }
 
 } // namespace kx

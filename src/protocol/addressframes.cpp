@@ -4,6 +4,8 @@
 #include "protocol/codec.h"
 #include "protocol/settingsformat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace kx {
@@ -12,10 +14,10 @@ namespace {
 
 struct RangeCheck {
     const QString *text;
-    const char16_t *label;
+    const char *label;
     int min;
     int max;
-    const char16_t *message;
+    const char *message;
 };
 
 } // namespace
@@ -49,10 +51,12 @@ ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes)
 {
     using Kind = ModuleSettingsRefusal::Kind;
     const RangeCheck checks[] = {
-        {&boxes.channelCount, u"通道数", 1, 10, u"模块通道数最大为1，最大为10，请检查后再保存"},
-        {&boxes.defaultAddress, u"默认操作设备地址", 1, 250, u"设备地址最小值为1，最大为250，请检查后再保存"},
-        {&boxes.sensorsPerChannel, u"每个通道支持传感器数", 1, 160,
-         u"一个通道最多接传感器数为160，最少为1，请检查后再保存"},
+        {&boxes.channelCount, QT_TRANSLATE_NOOP("kx::ModuleSettings", "通道数"), 1, 10,
+         QT_TRANSLATE_NOOP("kx::ModuleSettings", "模块通道数最大为1，最大为10，请检查后再保存")},
+        {&boxes.defaultAddress, QT_TRANSLATE_NOOP("kx::ModuleSettings", "默认操作设备地址"), 1, 250,
+         QT_TRANSLATE_NOOP("kx::ModuleSettings", "设备地址最小值为1，最大为250，请检查后再保存")},
+        {&boxes.sensorsPerChannel, QT_TRANSLATE_NOOP("kx::ModuleSettings", "每个通道支持传感器数"), 1, 160,
+         QT_TRANSLATE_NOOP("kx::ModuleSettings", "一个通道最多接传感器数为160，最少为1，请检查后再保存")},
     };
     ModuleSettingsCheck result;
     qint16 whole[3] = {};
@@ -60,18 +64,22 @@ ModuleSettingsCheck checkModuleSettings(const ModuleSettingsBoxes &boxes)
         const RangeCheck &c = checks[i];
         const auto number = boxNumber(*c.text);
         if (!number) {
-            result.refusal = {Kind::NotANumber, boxRangeMessage(QString::fromUtf16(c.label), c.min, c.max)};
+            result.refusal = {
+                Kind::NotANumber,
+                boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", c.label), c.min, c.max)};
             return result;
         }
         if (*number < c.min || *number > c.max) {
-            result.refusal = {Kind::OutOfRange, QString::fromUtf16(c.message)};
+            result.refusal = {Kind::OutOfRange, QCoreApplication::translate("kx::ModuleSettings", c.message)};
             return result;
         }
         whole[i] = qint16(std::floor(*number));
     }
     const auto modules = boxWhole(boxes.moduleCount, Rounding::Down);
     if (!modules || *modules < -32768 || *modules > 32767) {
-        result.refusal = {Kind::NotANumber, boxRangeMessage(QStringLiteral("模块总数"), -32768, 32767)};
+        result.refusal = {
+            Kind::NotANumber,
+            boxRangeMessage(QCoreApplication::translate("kx::ModuleSettings", "模块总数"), -32768, 32767)};
         return result;
     }
     result.line = moduleSettingsLine(whole[1], whole[0], whole[2], qint16(*modules));

@@ -1,5 +1,7 @@
 #include "protocol/boxnumber.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace kx {
@@ -86,12 +88,15 @@ QString twoDigits(const QString &text)
 
 QString boxRangeMessage(const QString &label, qint64 min, qint64 max)
 {
-    return QStringLiteral("请在“%1”中输入%2到%3之间的数字").arg(label).arg(min).arg(max);
+    return QCoreApplication::translate("kx::BoxNumber", "请在“%1”中输入%2到%3之间的数字")
+        .arg(label)
+        .arg(min)
+        .arg(max);
 }
 
 QString boxHexMessage(const QString &label)
 {
-    return QStringLiteral("请在“%1”中输入00到FF之间的十六进制数").arg(label);
+    return QCoreApplication::translate("kx::BoxNumber", "请在“%1”中输入00到FF之间的十六进制数").arg(label);
 }
 
 } // namespace kx

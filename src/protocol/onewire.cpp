@@ -2,6 +2,7 @@
 
 #include "protocol/boxnumber.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <map>
@@ -14,17 +15,31 @@ bool holdsSerial(const SerialEntry &entry)
     return entry && std::any_of(entry->begin(), entry->end(), [](uint8_t b) { return b != 0; });
 }
 
-QString positions(const QList<int> &list)
+QString listSeparator()
+{
+    return QCoreApplication::translate("kx::SerialCheck", "、", "between the positions of a list");
+}
+
+QString positions(const QList<int> &list, const QString &separator)
 {
     QStringList texts;
     for (int p : list)
         texts << twoDigits(QString::number(p));
-    return texts.join(u'、');
+    return texts.join(separator);
+}
+
+// The positions in brackets behind a count; nothing for none.
+QString bracketed(const QString &text)
+{
+    return text.isEmpty()
+               ? QString()
+               : QCoreApplication::translate("kx::SerialCheck", "（%1）", "positions behind a count")
+                     .arg(text);
 }
 
 QString listed(const QList<int> &list)
 {
-    return list.isEmpty() ? QString() : u'（' + positions(list) + u'）';
+    return bracketed(positions(list, listSeparator()));
 }
 } // namespace
 
@@ -106,21 +121,26 @@ QString serialCheckLine(const SerialListCheck &check)
 {
     QStringList groups;
     for (const QList<int> &g : check.duplicates)
-        groups << positions(g).replace(u'、', u'=');
-    QString line = QStringLiteral("校验：%1个序列号，校验码错误%2个%3，族码错误%4个%5，重复%6组%7")
+        groups << positions(g, QStringLiteral("="));
+    QString line = QCoreApplication::translate(
+                       "kx::SerialCheck", "校验：%1个序列号，校验码错误%2个%3，族码错误%4个%5，重复%6组%7")
                        .arg(check.count)
                        .arg(check.badCrc.size())
                        .arg(listed(check.badCrc))
                        .arg(check.badFamily.size())
                        .arg(listed(check.badFamily))
                        .arg(check.duplicates.size())
-                       .arg(groups.isEmpty() ? QString() : u'（' + groups.join(u'、') + u'）');
+                       .arg(bracketed(groups.join(listSeparator())));
     if (!check.empty.isEmpty())
-        line += QStringLiteral("，空白%1个%2").arg(check.empty.size()).arg(listed(check.empty));
+        line += QCoreApplication::translate("kx::SerialCheck", "，空白%1个%2")
+                    .arg(check.empty.size())
+                    .arg(listed(check.empty));
     if (!check.unreadable.isEmpty())
-        line += QStringLiteral("，格式错误%1个%2").arg(check.unreadable.size()).arg(listed(check.unreadable));
+        line += QCoreApplication::translate("kx::SerialCheck", "，格式错误%1个%2")
+                    .arg(check.unreadable.size())
+                    .arg(listed(check.unreadable));
     if (check.missing > 0)
-        line += QStringLiteral("，缺少%1个").arg(check.missing);
+        line += QCoreApplication::translate("kx::SerialCheck", "，缺少%1个").arg(check.missing);
     return line;
 }
 

@@ -2,6 +2,8 @@
 
 #include "protocol/temperature.h"
 
+#include <QCoreApplication>
+
 namespace kx {
 
 Reading readingOf(uint16_t word, int position)
@@ -39,9 +41,22 @@ QString stateText(Reading::State state)
 {
     switch (state) {
     case Reading::State::NotConnected:
-        return QStringLiteral("未接");
+        return QStringLiteral("未接"); // untranslated: the state word as data (bridge JSON, peers rely on it)
     case Reading::State::NotRecognised:
-        return QStringLiteral("未识");
+        return QStringLiteral("未识"); // untranslated: the state word as data (bridge JSON, peers rely on it)
+    case Reading::State::Temperature:
+        break;
+    }
+    return {};
+}
+
+QString stateDisplayText(Reading::State state)
+{
+    switch (state) {
+    case Reading::State::NotConnected:
+        return QCoreApplication::translate("kx::Reading", "未接");
+    case Reading::State::NotRecognised:
+        return QCoreApplication::translate("kx::Reading", "未识");
     case Reading::State::Temperature:
         break;
     }
@@ -77,9 +92,11 @@ QString SuspectVerdict::text() const
 {
     switch (suspicion) {
     case Suspicion::PowerOnValue:
-        return QStringLiteral("可疑：85.00是传感器上电后尚未转换时的值");
+        return QCoreApplication::translate("kx::Reading", "可疑：85.00是传感器上电后尚未转换时的值");
     case Suspicion::Jump:
-        return QStringLiteral("可疑：10分钟内由%1跳变到%2").arg(previous, 0, 'f', 2).arg(celsius, 0, 'f', 2);
+        return QCoreApplication::translate("kx::Reading", "可疑：10分钟内由%1跳变到%2")
+            .arg(previous, 0, 'f', 2)
+            .arg(celsius, 0, 'f', 2);
     case Suspicion::None:
         break;
     }

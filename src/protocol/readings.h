@@ -30,8 +30,11 @@ Reading readingOf(uint16_t word, int position);
 // word between the three header bytes and the CRC.
 QList<Reading> decodeReadings(const QByteArray &reply, int maxLength);
 
-// The state texts as the grid shows them: "未接", "未识"; empty for a temperature.
+// The state words as data, the same in every interface language: "未接", "未识"; empty for a
+// temperature. Files and messages that others read keep these.
 QString stateText(Reading::State state);
+// The state words as the interface shows them, in its language.
+QString stateDisplayText(Reading::State state);
 
 // Why a reading is suspect.
 enum class Suspicion : uint8_t {
@@ -58,7 +61,7 @@ struct SuspectVerdict {
     double celsius = 0;
     double previous = NAN; // the reading a jump is measured from
     explicit operator bool() const { return suspicion != Suspicion::None; }
-    // Why, for a tooltip or a report; empty when the reading is not suspect.
+    // Why, for a tooltip or a report, in the interface's language; empty when not suspect.
     QString text() const;
 };
 

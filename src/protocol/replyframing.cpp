@@ -2,6 +2,8 @@
 
 #include "protocol/codec.h"
 
+#include <QCoreApplication>
+
 namespace kx {
 
 namespace {
@@ -120,34 +122,40 @@ ReplyLength replyLength(const QByteArray &request, const char *data, qsizetype a
 QString commandName(const QByteArray &frame)
 {
     if (frame.size() < 6)
-        return QStringLiteral("未知命令");
+        return QCoreApplication::translate("kx::CommandName", "未知命令");
     const uint8_t f = byteAt(frame, 1);
     const uint8_t sub = byteAt(frame, 2);
     auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     switch (f) {
     case 0x25:
-        return QStringLiteral("读取地址");
+        return QCoreApplication::translate("kx::CommandName", "读取地址");
     case 0x06:
         if (sub == 0x0B)
-            return QStringLiteral("修改地址 %1→%2").arg(byteAt(frame, 0)).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "修改地址 %1→%2")
+                .arg(byteAt(frame, 0))
+                .arg(byteAt(frame, 5));
         if (sub == 0x0C)
-            return QStringLiteral("自动搜索 通道%1起%2个").arg(byteAt(frame, 3)).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "自动搜索 通道%1起%2个")
+                .arg(byteAt(frame, 3))
+                .arg(byteAt(frame, 5));
         break;
     case 0x22:
         if (sub == 0x01)
-            return QStringLiteral("手动读入 %1通道 %2#位置")
+            return QCoreApplication::translate("kx::CommandName", "手动读入 %1通道 %2#位置")
                 .arg(two(byteAt(frame, 3)), two(byteAt(frame, 4)));
         if (sub == 0x02)
-            return QStringLiteral("读序列号 %1通道 %2个").arg(two(byteAt(frame, 3))).arg(byteAt(frame, 5));
+            return QCoreApplication::translate("kx::CommandName", "读序列号 %1通道 %2个")
+                .arg(two(byteAt(frame, 3)))
+                .arg(byteAt(frame, 5));
         if (sub == 0x0C)
-            return QStringLiteral("写序列号 %1通道 %2#位置")
+            return QCoreApplication::translate("kx::CommandName", "写序列号 %1通道 %2#位置")
                 .arg(two(byteAt(frame, 3)), two(byteAt(frame, 4)));
         break;
     default:
         break;
     }
     // Reads go out with whatever function code the operator typed (3 unless changed).
-    return QStringLiteral("读温度 通道%1").arg(byteAt(frame, 2));
+    return QCoreApplication::translate("kx::CommandName", "读温度 通道%1").arg(byteAt(frame, 2));
 }
 
 ReplyFramer::Start ReplyFramer::startAt(qsizetype offset, int *length) const

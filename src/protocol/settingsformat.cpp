@@ -2,6 +2,7 @@
 
 #include "protocol/errortext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -85,17 +86,14 @@ QString sizeText(qint64 bytes)
 {
     if (bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
-    return QStringLiteral("%1字节").arg(bytes);
+    return QCoreApplication::translate("kx::SettingsFormat", "%1字节").arg(bytes);
 }
 
-// The cause in Chinese where the tool knows it, the system's words in brackets.
+// The cause in the interface's words where the tool knows it, the system's words in brackets.
 QString systemError(int error)
 {
     return failureText(QString::fromLocal8Bit(std::strerror(error)));
 }
-
-const QString kLinkError = QStringLiteral("文件是符号链接，不读取也不写入");
-const QString kUndecodableError = QStringLiteral("文件既不是UTF-8也不是GB18030编码的文本，不予改写");
 
 bool isSymbolicLink(const QString &path)
 {
@@ -327,7 +325,7 @@ BoundedRead readBoundedFile(const QString &path, qint64 maxBytes, LinkPolicy lin
             result.status = BoundedRead::Status::Missing;
         } else if (links == LinkPolicy::Refuse && error == ELOOP && isSymbolicLink(path)) {
             result.status = BoundedRead::Status::Link;
-            result.error = kLinkError;
+            result.error = linkRefusedText();
         } else {
             result.status = BoundedRead::Status::Unreadable;
             result.error = systemError(error);
@@ -345,11 +343,10 @@ BoundedRead readBoundedFile(const QString &path, qint64 maxBytes, LinkPolicy lin
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         result.status = BoundedRead::Status::Unreadable;
-        result.error =
-            S_ISDIR(st.st_mode) ? QStringLiteral("这是一个目录") : QStringLiteral("这不是普通文件");
+        result.error = S_ISDIR(st.st_mode) ? directoryText() : notRegularFileText();
         return result;
     }
-    const QString tooLarge = QStringLiteral("文件超过%1，未读取").arg(sizeText(maxBytes));
+    const QString tooLarge = tooLargeText(sizeText(maxBytes));
     if (st.st_size > maxBytes) {
         ::close(fd);
         result.status = BoundedRead::Status::TooLarge;
@@ -424,7 +421,7 @@ bool writeSettingsBytes(const QString &path, const QByteArray &bytes, QString *e
     // QSaveFile would write the file a link points to and keep the link.
     if (isSymbolicLink(path)) {
         if (error)
-            *error = kLinkError;
+            *error = linkRefusedText();
         return false;
     }
     return writeAtomically(path, bytes, error, access);
@@ -451,7 +448,7 @@ bool appendSettingsRecords(const QString &path, const QList<SettingsRecord> &rec
         encoding = parsed.encoding;
         if (encoding == SettingsEncoding::Undecodable) {
             if (error)
-                *error = kUndecodableError;
+                *error = undecodableText();
             return false;
         }
         // A last text without its closing quote would take the new records into it.
@@ -479,7 +476,7 @@ bool rewriteSettingsFields(const QString &path, const SettingsFileRead &read,
     }
     if (read.encoding == SettingsEncoding::Undecodable) {
         if (error)
-            *error = kUndecodableError;
+            *error = undecodableText();
         return false;
     }
     return writeSettingsBytes(

@@ -22,7 +22,7 @@ QString temperatureText(uint16_t word)
 {
     const Reading r = readingOf(word, 0);
     if (r.state != Reading::State::Temperature)
-        return stateText(r.state);
+        return stateDisplayText(r.state);
     // Hundredths in whole numbers, so no rounding of a binary fraction can show.
     const int v = r.hundredths;
     const int a = v < 0 ? -v : v;

@@ -16,7 +16,8 @@ inline constexpr uint16_t notRecognisedWord = 0xB492; // "未识"
 // CRC low, CRC high.
 QByteArray readFrame(uint8_t address, uint8_t function, uint8_t channel, uint8_t start, uint8_t count);
 
-// The text one reading word shows: a temperature in hundredths with two decimals, or a state.
+// The text one reading word shows: a temperature in hundredths with two decimals, or a state in
+// the interface's language.
 // Words above 40000 are negative (word - 65536); 0xFFFF reads 0.
 QString temperatureText(uint16_t word);
 
