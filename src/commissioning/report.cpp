@@ -79,7 +79,7 @@ QString displayTime(qint64 ms)
 
 QString readingText(const Reading &r)
 {
-    return r.state == Reading::State::Temperature ? QString::number(r.celsius(), 'f', 2) : stateText(r.state);
+    return r.state == Reading::State::Temperature ? QString::number(r.celsius(), 'f', 2) : stateDisplayText(r.state);
 }
 
 // Lays the document out on pages of the writer's paint rectangle and paints page by page, with

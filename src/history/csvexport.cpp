@@ -111,7 +111,7 @@ QByteArray wideCsvLine(const QList<StoredReading> &read, const ModuleEntry &modu
         if (next < read.size() && read[next].position == p) {
             const StoredReading &r = read[next];
             fields << (r.state == Reading::State::Temperature ? hundredthsText(r.hundredths)
-                                                              : stateText(r.state));
+                                                              : stateDisplayText(r.state));
             if (r.suspect != Suspicion::None)
                 suspect << QStringLiteral("%1=%2").arg(p).arg(suspicionName(r.suspect));
         } else {
@@ -169,7 +169,7 @@ QByteArray csvLine(const StoredReading &r, const ModuleEntry &module, CsvLineCac
     if (temperature)
         line += hundredthsText(r.hundredths).toUtf8();
     line += ',';
-    line += stateText(r.state).toUtf8();
+    line += stateDisplayText(r.state).toUtf8();
     line += ',';
     line += suspicionName(r.suspect).toUtf8();
     line += ',';

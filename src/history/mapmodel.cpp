@@ -88,7 +88,7 @@ QVariant TemperatureMapModel::data(const QModelIndex &index, int role) const
     const bool temperature = r->state == Reading::State::Temperature;
     switch (role) {
     case Qt::DisplayRole:
-        return temperature ? hundredthsText(r->hundredths) : stateText(r->state);
+        return temperature ? hundredthsText(r->hundredths) : stateDisplayText(r->state);
     case Qt::BackgroundRole:
         if (r->state == Reading::State::NotConnected)
             return kMapNotConnected;
@@ -98,7 +98,7 @@ QVariant TemperatureMapModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         QString t = tr("通道%1 %2#\n").arg(r->channel).arg(r->position);
         t += temperature ? tr("温度：%1 ℃\n").arg(hundredthsText(r->hundredths))
-                         : tr("状态：%1\n").arg(stateText(r->state));
+                         : tr("状态：%1\n").arg(stateDisplayText(r->state));
         t += tr("时间：%1").arg(
             QDateTime::fromMSecsSinceEpoch(r->timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (r->suspect != Suspicion::None)
