@@ -182,7 +182,7 @@ def login_dialog(program):
         f.write(b'"language","en"\r\n')
     env = dict(os.environ)
     env.pop("LANGUAGE", None)
-    env["LANG"] = "zh_CN.UTF-8"  # the setting wins over the system's language
+    env["LC_ALL"] = "zh_CN.UTF-8"  # the setting wins over the system's language
     proc = subprocess.Popen([program, "--settings-dir", settings], env=env)
     try:
         app = app_of(proc.pid)
