@@ -118,6 +118,9 @@ void SiteController::fitColumns()
     for (int column : {int(SiteModel::Since), int(SiteModel::LastRead)})
         table->setColumnWidth(column, std::max(table->columnWidth(column), time));
     table->setColumnWidth(SiteModel::Hottest, std::max(table->columnWidth(SiteModel::Hottest), place));
+    // A name given later is not cut to the width of the first rows' names.
+    const int name = metrics.horizontalAdvance(QStringLiteral("000.000.000.000")) + 16;
+    table->setColumnWidth(SiteModel::Name, std::max(table->columnWidth(SiteModel::Name), name));
 }
 
 void SiteController::loadNames(QStringList *problems)

@@ -11,9 +11,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -90,8 +92,12 @@ TrafficController::TrafficController(Session &session, TrafficPage &page, QObjec
         {TrafficColumn::Time, 14},   {TrafficColumn::Module, 22}, {TrafficColumn::Direction, 5},
         {TrafficColumn::Length, 7},  {TrafficColumn::Result, 22}, {TrafficColumn::Command, 26},
         {TrafficColumn::Latency, 10}};
-    for (const auto &[column, chars] : widths)
-        h->resizeSection(int(column), chars * em);
+    // Wide enough for the column's reading and for its caption, in every language.
+    const QFontMetrics headerMetrics(h->font());
+    for (const auto &[column, chars] : widths) {
+        const QString caption = m_model->headerData(int(column), Qt::Horizontal, Qt::DisplayRole).toString();
+        h->resizeSection(int(column), std::max(chars * em, headerMetrics.horizontalAdvance(caption) + em));
+    }
     h->setSectionResizeMode(int(TrafficColumn::Bytes), QHeaderView::Stretch);
     m_page.tblTrafficCounters->setModel(m_countersModel);
     m_page.tblTrafficCounters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
