@@ -8,6 +8,12 @@
 
 #include <QDateTime>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
 namespace kx {
 
 namespace {
@@ -16,6 +22,26 @@ namespace {
 constexpr qint64 kForgetAfterMs = 24 * 3600 * 1000;
 // Descriptors the modules leave to the broker connection, the queue file and name lookups.
 constexpr int kDescriptorReserve = 16;
+
+// Whether `count` more descriptors could be opened now. They are taken for a moment rather than
+// counted: the limit is the kernel's, and what else the process holds comes and goes.
+bool descriptorsFree(int count)
+{
+    const int first = ::eventfd(0, EFD_CLOEXEC);
+    if (first < 0)
+        return errno != EMFILE && errno != ENFILE; // no telling: as it was
+    std::vector<int> taken{first};
+    while (int(taken.size()) < count) {
+        const int fd = ::fcntl(first, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        taken.push_back(fd);
+    }
+    const bool enough = int(taken.size()) >= count;
+    for (const int fd : taken)
+        ::close(fd);
+    return enough;
+}
 
 qint64 wallClockMs()
 {
@@ -417,7 +443,21 @@ void Bridge::dropConnection(ModulePoller *poller)
 // No descriptor is left for a module dialling in: the connection that has waited longest
 // without sending a reply gives up its own. A module answers its first frame within the reply
 // time-out, so it is never the one chosen while a peer that never answers is connected.
+// The server asks when the descriptor it was given lies in the reserve, keeps that one, and gives
+// the one freed here to the next peer in line without asking: closing one each time would let a
+// stream of peers eat the reserve to its last descriptor. So peers go until the reserve is free.
 bool Bridge::makeRoom()
+{
+    bool made = false;
+    while (dropOldestUnanswered()) {
+        made = true;
+        if (descriptorsFree(kDescriptorReserve))
+            break;
+    }
+    return made;
+}
+
+bool Bridge::dropOldestUnanswered()
 {
     while (!m_unanswered.empty()) {
         const auto [connection, slot] = *m_unanswered.begin();

@@ -68,6 +68,8 @@ private:
     // Ends the poller and closes its connection, without the log line of a module's own close.
     void dropConnection(ModulePoller *poller);
     bool makeRoom();
+    // Closes the connection that has waited longest for its first reply; false when none has.
+    bool dropOldestUnanswered();
     void publishStatus(const Known &known, bool online);
     void publishStats();
     QString describe(const ModulePoller &poller) const;

@@ -30,6 +30,8 @@ ModulePoller::ModulePoller(ModuleServer &server, int slot, quint64 connection, c
     , m_ip(ip)
     , m_timing(timing)
     , m_sink(sink)
+    , m_rounds([this](quint64, const QByteArray &frame, int waitMs,
+                      RoundPoller::Done done) { return sendFrame(frame, waitMs, std::move(done)); })
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -42,10 +44,11 @@ ModulePoller::ModulePoller(ModuleServer &server, int slot, quint64 connection, c
             waitEnded();
             break;
         case Step::Guard:
-            nextChannel();
+            complete(std::nullopt);
             break;
         }
     });
+    connect(&m_rounds, &RoundPoller::roundDone, this, &ModulePoller::roundDone);
     m_clock.start();
 }
 
@@ -56,31 +59,72 @@ void ModulePoller::start()
 
 void ModulePoller::beginRound()
 {
+    if (m_rounds.isRunning())
+        return; // a frame is in its wait still
     m_roundStart = m_clock.elapsed();
     m_answered = false;
+    m_gone = false;
+    m_readingChannels = false;
     if (!m_address) {
-        sendFrame(Step::Address, readAddressFrame());
+        m_rounds.startRound({{m_connection, {{0, readAddressFrame(), m_timing.replyTimeoutMs}}}});
         return;
     }
-    m_channel = 0;
-    nextChannel();
+    readChannels();
 }
 
-void ModulePoller::sendFrame(Step step, const QByteArray &frame)
+void ModulePoller::readChannels()
+{
+    m_readingChannels = true;
+    m_channel = 0;
+    // A channel that fails does not keep the module's other channels from being read.
+    RoundPoller::Target target{m_connection, {}, true};
+    for (int channel = 1; channel <= m_plan.channels; ++channel)
+        target.requests.append(
+            {channel, readFrame(uint8_t(*m_address), kReadFunction, uint8_t(channel), 1, uint8_t(m_plan.sensors)),
+             m_timing.replyTimeoutMs});
+    m_rounds.startRound({target});
+}
+
+void ModulePoller::roundDone()
+{
+    if (m_gone)
+        return; // its close ends this poller
+    if (!m_readingChannels && m_address) {
+        readChannels();
+        return;
+    }
+    endRound();
+}
+
+bool ModulePoller::sendFrame(const QByteArray &frame, int waitMs, RoundPoller::Done done)
 {
     // Whatever is half gathered answers nothing any more.
     m_framer = ReplyFramer();
     m_framer.expect(frame);
-    m_step = step;
     if (m_server.connectionId(m_slot) != m_connection || m_server.send(m_slot, frame) != frame.size()) {
         // The connection is gone; its close ends this poller. Until its deletion the slot may
         // hold the next module's connection already, which gets nothing of this one's.
         m_step = Step::Idle;
         m_timer.stop();
-        return;
+        m_gone = true;
+        return false;
     }
+    ++m_sent;
+    if (m_readingChannels)
+        ++m_channel;
+    m_step = m_readingChannels ? Step::Channel : Step::Address;
+    m_done = std::move(done);
     m_sink.frameSent(*this, frame);
-    m_timer.start(m_timing.replyTimeoutMs);
+    m_timer.start(waitMs);
+    return true;
+}
+
+void ModulePoller::complete(const std::optional<QByteArray> &reply)
+{
+    m_timer.stop();
+    m_step = Step::Idle;
+    if (const RoundPoller::Done done = std::exchange(m_done, {}))
+        done(reply);
 }
 
 void ModulePoller::dataArrived(const QByteArray &bytes)
@@ -91,10 +135,9 @@ void ModulePoller::dataArrived(const QByteArray &bytes)
         return;
     }
     const qint64 now = wallClockMs();
-    const Step asked = m_step;
-    const int channel = m_channel;
+    const quint64 asked = m_sent;
     for (const ReplyFramer::Piece &piece : m_framer.feed(bytes)) {
-        if (m_step != asked || m_channel != channel)
+        if (m_sent != asked || (m_step != Step::Address && m_step != Step::Channel))
             break; // answered; the rest is not for the frame that goes now
         if (piece.kind == ReplyFramer::Piece::Kind::Whole)
             replyWhole(piece.bytes, now);
@@ -113,8 +156,7 @@ void ModulePoller::replyWhole(const QByteArray &reply, qint64 now)
             m_answered = true;
             m_address = *address;
             m_plan = m_sink.addressKnown(*this, *address);
-            m_channel = 0;
-            nextChannel();
+            complete(reply);
         } else if (function == (kReadAddressFunction | kExceptionBit) || address) {
             failed(ChannelRead::Outcome::Exception, reply, now);
         }
@@ -128,7 +170,7 @@ void ModulePoller::replyWhole(const QByteArray &reply, qint64 now)
         m_sink.channelRead(
             *this, {ChannelRead::Outcome::Reply, m_channel, now, decodeReadings(reply, m_plan.sensors)});
         if (m_step == Step::Channel)
-            nextChannel();
+            complete(reply);
     } else if (function == (kReadFunction | kExceptionBit)) {
         m_answered = true;
         failed(ChannelRead::Outcome::Exception, reply, now);
@@ -154,7 +196,7 @@ void ModulePoller::failed(ChannelRead::Outcome outcome, const QByteArray &bytes,
     const Step step = m_step;
     m_sink.replyFailed(*this, outcome, bytes);
     if (step == Step::Address) {
-        endRound();
+        complete(std::nullopt); // the round ends with it
         return;
     }
     m_sink.channelRead(
@@ -162,25 +204,15 @@ void ModulePoller::failed(ChannelRead::Outcome outcome, const QByteArray &bytes,
     if (m_step != Step::Channel)
         return;
     if (outcome == ChannelRead::Outcome::Exception) {
-        nextChannel();
+        complete(std::nullopt);
         return;
     }
     // A reply that is late or broken may still be on its way: its bytes must not be taken for
-    // the next channel's, which has the same form. What comes in this pause is dropped.
+    // the next channel's, which has the same form. What comes in this pause is dropped; the
+    // next frame goes after it.
     m_step = Step::Guard;
     m_framer = ReplyFramer();
     m_timer.start(std::max(10, m_timing.replyTimeoutMs / 2));
-}
-
-void ModulePoller::nextChannel()
-{
-    ++m_channel;
-    if (m_channel > m_plan.channels) {
-        endRound();
-        return;
-    }
-    sendFrame(Step::Channel,
-              readFrame(uint8_t(*m_address), kReadFunction, uint8_t(m_channel), 1, uint8_t(m_plan.sensors)));
 }
 
 void ModulePoller::endRound()

@@ -2,11 +2,15 @@
 // The polling of one module connection, on its own: the device address through the wildcard
 // read-address frame, then one read per configured channel, round after round. A module's wait
 // holds up no other: each connection has its own timer, and the reply time-out is a time-out, not
-// a sleep: the next frame goes as soon as a reply is whole.
+// a sleep: the next frame goes as soon as a reply is whole. The order of the frames is the round
+// poller's, as in the tool's patrol; this is the line beneath it: how a frame goes out on the
+// connection, how its reply is cut out and judged, and the rounds' counts of silence.
 
 #include "bridge/bridgeconfig.h"
 #include "protocol/readings.h"
 #include "protocol/replyframing.h"
+
+#include "poll/roundpoller.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -79,12 +83,15 @@ public:
 private:
     enum class Step { Idle, Address, Channel, Guard };
     void beginRound();
-    void sendFrame(Step step, const QByteArray &frame);
+    void readChannels();
+    void roundDone();
+    // The round poller's transport.
+    bool sendFrame(const QByteArray &frame, int waitMs, RoundPoller::Done done);
+    // Hands the frame's outcome to the round poller: the next frame follows.
+    void complete(const std::optional<QByteArray> &reply);
     void replyWhole(const QByteArray &reply, qint64 now);
     void waitEnded();
     void failed(ChannelRead::Outcome outcome, const QByteArray &bytes, qint64 now);
-    void advance(bool afterFailure);
-    void nextChannel();
     void endRound();
 
     ModuleServer &m_server;
@@ -97,6 +104,11 @@ private:
 
     ReplyFramer m_framer;
     QTimer m_timer;
+    RoundPoller m_rounds;
+    RoundPoller::Done m_done; // of the frame in its wait or its guard pause
+    quint64 m_sent = 0;       // frames sent, to tell one frame's bytes from the next's
+    bool m_gone = false;      // a frame could not be sent: the connection is closing
+    bool m_readingChannels = false; // this round's address is known
     Step m_step = Step::Idle;
     std::optional<int> m_address;
     ModulePlan m_plan;

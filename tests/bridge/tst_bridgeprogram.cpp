@@ -8,6 +8,7 @@
 
 #include "sim/modulesimulator.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -315,6 +316,59 @@ private slots:
         err += bridge.readAllStandardError();
         QCOMPARE(bridge.exitCode(), 0);
         QVERIFY2(err.count("accepting modules paused") <= 1, err.constData());
+    }
+
+    // A stream of peers that never answer, more than the bridge has descriptors for, takes the
+    // modules' share only: the descriptors the bridge keeps for itself (a new broker connection,
+    // the queue file, name lookups) stay free while the peers hold theirs.
+    void silentPeersLeaveTheReserveFree()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        QTemporaryDir dir;
+        const quint16 port = test::freeLoopbackPort();
+        // Rounds a minute apart: the silent peers keep their descriptors for the whole test.
+        QVERIFY(write(dir.filePath("bridge.ini"),
+                      "listenAddress = 127.0.0.1\nlistenPort = " + QByteArray::number(port) +
+                          "\nbrokerHost = 127.0.0.1\nbrokerPort = " + QByteArray::number(broker.port()) +
+                          "\nprefix = t\npollInterval = 60\nofflineAfter = 2\nchannels = 1\nsensors = 4\n"));
+        constexpr int kLimit = 200;
+        QProcess bridge;
+        bridge.setChildProcessModifier([] {
+            const rlimit limit{kLimit, kLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        bridge.start(QStringLiteral(KX_BRIDGE_PROGRAM), {"--config", dir.filePath("bridge.ini")});
+        QVERIFY(bridge.waitForStarted());
+        QByteArray err;
+        const auto log = [&] { return err += bridge.readAllStandardError(); };
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("broker 127.0.0.1:"), 10000);
+
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 300; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        // The bridge has taken every one in, closing others to make room.
+        const auto accepted = [&] {
+            qsizetype n = 0;
+            const QString text = QString::fromUtf8(log());
+            for (auto m = QRegularExpression(QStringLiteral("module \\S+ connected\n")).globalMatch(text);
+                 m.hasNext(); m.next())
+                ++n;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(accepted() >= qsizetype(silent.size()), 20000);
+        QCOMPARE(bridge.state(), QProcess::Running);
+        const qsizetype held = QDir(QStringLiteral("/proc/%1/fd").arg(bridge.processId()))
+                                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                   .size();
+        // Its reserve is 16; a descriptor or two may be on their way in or out.
+        QVERIFY2(held > 100 && held <= kLimit - 8, QByteArray::number(held).constData());
+
+        bridge.terminate();
+        QVERIFY(bridge.waitForFinished(10000));
+        QCOMPARE(bridge.exitCode(), 0);
     }
 
     // TLS with a CA of the test's own: the bridge checks the broker's certificate and publishes.

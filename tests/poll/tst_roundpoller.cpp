@@ -106,6 +106,46 @@ private slots:
         QVERIFY(p.startRound({}));
         QCOMPARE(done, 2);
     }
+
+    // The transport may hold a request's done past the poller: it may be deleted with requests
+    // in their wait, or start the next round from the end of one (as the bridge does), and a late
+    // done then reaches nothing.
+    void lateAnswers_data()
+    {
+        QTest::addColumn<bool>("nextRoundFromRoundDone");
+        QTest::newRow("deleted mid-round") << false;
+        QTest::newRow("deleted in the round started from roundDone") << true;
+    }
+    void lateAnswers()
+    {
+        QFETCH(bool, nextRoundFromRoundDone);
+        QList<RoundPoller::Done> held;
+        int sent = 0;
+        auto *p = new RoundPoller([&](quint64, const QByteArray &, int, RoundPoller::Done done) {
+            ++sent;
+            held.append(std::move(done));
+            return true;
+        });
+        int rounds = 0;
+        connect(p, &RoundPoller::roundDone, p, [&] {
+            if (++rounds == 1 && nextRoundFromRoundDone)
+                QVERIFY(p->startRound({target(1, 2), target(2, 2)}));
+        });
+        QVERIFY(p->startRound({target(1, 1), target(2, 1)}));
+        if (nextRoundFromRoundDone) {
+            for (const RoundPoller::Done &d : std::exchange(held, {}))
+                d(QByteArray("r"));
+            QCOMPARE(rounds, 1);
+            QCOMPARE(sent, 4); // the second round's first requests
+        }
+        delete p;
+        for (const RoundPoller::Done &d : std::as_const(held))
+            d(QByteArray("r"));
+        for (const RoundPoller::Done &d : std::as_const(held))
+            d(std::nullopt);
+        QCOMPARE(sent, nextRoundFromRoundDone ? 4 : 2);
+        QCOMPARE(rounds, nextRoundFromRoundDone ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RoundPoller)
