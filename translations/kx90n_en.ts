@@ -2459,12 +2459,12 @@
             <translation>History</translation>
         </message>
         <message>
-            <location line="+13" />
+            <location line="+12" />
             <source>通信记录</source>
             <translation>Traffic log</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="+5" />
             <source>调试验收</source>
             <translation>Commissioning</translation>
         </message>
@@ -3052,7 +3052,7 @@
     <context>
         <name>kx::SiteController</name>
         <message>
-            <location filename="../src/site/sitecontroller.cpp" line="+184" />
+            <location filename="../src/site/sitecontroller.cpp" line="+187" />
             <location line="+33" />
             <location line="+9" />
             <source>系统提示</source>
@@ -3077,7 +3077,7 @@
     <context>
         <name>kx::SiteModel</name>
         <message>
-            <location line="-145" />
+            <location line="-148" />
             <location filename="../src/site/sitemodel.cpp" line="+135" />
             <source>通道%1 位置%2</source>
             <translation>Channel %1 position %2</translation>
@@ -3435,30 +3435,30 @@ Suspect: %1</translation>
     <context>
         <name>kx::TrafficController</name>
         <message>
-            <location filename="../src/traffic/trafficcontroller.cpp" line="+241" />
-            <location line="+21" />
+            <location filename="../src/traffic/trafficcontroller.cpp" line="+261" />
+            <location line="+27" />
             <source>记录到文件已停止</source>
             <translation>Recording to file stopped</translation>
         </message>
         <message>
-            <location line="-20" />
-            <location line="+112" />
-            <location line="+13" />
+            <location line="-26" />
+            <location line="+120" />
+            <location line="+19" />
             <source>软件提示</source>
             <translation>Software message</translation>
         </message>
         <message>
-            <location line="-125" />
+            <location line="-139" />
             <source>记录到文件失败：%1</source>
             <translation>Recording to file failed: %1</translation>
         </message>
         <message>
-            <location line="+7" />
+            <location line="+6" />
             <source>正在记录到 %1</source>
             <translation>Recording to %1</translation>
         </message>
         <message>
-            <location line="+95" />
+            <location line="+104" />
             <source>导出通信记录</source>
             <translation>Export traffic log</translation>
         </message>
@@ -3468,12 +3468,12 @@ Suspect: %1</translation>
             <translation>CSV files</translation>
         </message>
         <message>
-            <location line="+21" />
+            <location line="+27" />
             <source>导出失败：%1</source>
             <translation>Export failed: %1</translation>
         </message>
         <message>
-            <location line="+4" />
+            <location line="+3" />
             <source>已导出%1条记录到 %2</source>
             <translation>Exported %1 entries to %2</translation>
         </message>
@@ -3662,6 +3662,11 @@ Suspect: %1</translation>
             <location line="+15" />
             <source>时区</source>
             <translation>Time zone</translation>
+        </message>
+        <message>
+            <location line="+27" />
+            <source>模块名称</source>
+            <translation>Module name</translation>
         </message>
     </context>
     <context>

@@ -76,6 +76,8 @@ void printResidentByMapping(FILE *out)
         std::istringstream fields(line);
         std::string range, perms, offset, dev, inode;
         fields >> range >> perms >> offset >> dev >> inode;
+        // A mapping of no file has no path: the name must not stay the one of the line before.
+        name.clear();
         std::getline(fields >> std::ws, name);
         if (name.empty() || name.rfind("[heap]", 0) == 0)
             name = "[anon]";

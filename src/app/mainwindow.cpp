@@ -332,7 +332,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_history = new HistoryController(*m_session, m_historyForm, this);
     m_commissioning = new CommissioningController(*m_session, m_commissioningForm, this);
     m_commissioning->setOperatorName(options.currentUser);
-    m_traffic = new TrafficController(*m_session, *m_trafficPage, this);
+    m_traffic = new TrafficController(*m_session, this);
     buildAlarms(options);
     connect(m_config, &ConfigController::settingsSaved, this, &MainWindow::applyGridSettings);
     m_site = new SiteController(*m_session, this);
@@ -444,8 +444,11 @@ void MainWindow::buildForm()
             }
         buildDeferred(shown);
     });
-    m_trafficPage = new TrafficPage;
-    park(m_trafficPage, tr("通信记录"));
+    m_trafficTab = defer(tr("通信记录"), [this] {
+        m_trafficPage = new TrafficPage;
+        m_traffic->attachPage(*m_trafficPage);
+        return m_trafficPage;
+    });
     park(buildCommissioningPage(m_commissioningForm), tr("调试验收"));
     coalescer->holdBack(f.txtRecIP);
     m_siteTab = defer(tr("站点总览"), [this, coalescer] {
@@ -543,7 +546,7 @@ CommissioningForm &MainWindow::commissioningForm()
 
 TrafficController &MainWindow::traffic()
 {
-    unpark(m_trafficPage);
+    buildDeferred(m_trafficTab);
     return *m_traffic;
 }
 

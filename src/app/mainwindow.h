@@ -65,7 +65,7 @@ public:
     HistoryForm &historyForm();
     CommissioningController &commissioning() { return *m_commissioning; }
     CommissioningForm &commissioningForm();
-    TrafficController &traffic(); // its page is in its tab from here on
+    TrafficController &traffic(); // its page is built and in its tab from here on
     AlarmController &alarms() { return *m_alarms; }
     SiteController &site() { return *m_site; }
     SitePage &sitePage(); // its page is built and in its tab from here on
@@ -117,6 +117,7 @@ private:
     HistoryController *m_history = nullptr;
     CommissioningForm m_commissioningForm;
     CommissioningController *m_commissioning = nullptr;
+    QWidget *m_trafficTab = nullptr;
     TrafficPage *m_trafficPage = nullptr;
     TrafficController *m_traffic = nullptr;
     AlarmController *m_alarms = nullptr;

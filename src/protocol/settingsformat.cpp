@@ -38,26 +38,25 @@ bool validUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-// Reuses one GB18030 decoder; each call decodes its bytes from a clean state.
+// Reuses one GB18030 decoder; each call decodes its bytes from a clean state. The decoder is made
+// on the first call: UTF-8 and ASCII files never load the system's converter tables.
 class Gb18030 {
 public:
-    Gb18030()
-        : m_decoder("GB18030", QStringDecoder::Flag::Stateless)
-    {
-    }
     std::optional<QString> decode(QByteArrayView bytes)
     {
-        if (!m_decoder.isValid())
+        if (!m_decoder)
+            m_decoder.emplace("GB18030", QStringDecoder::Flag::Stateless);
+        if (!m_decoder->isValid())
             return std::nullopt;
-        m_decoder.resetState();
-        QString text = m_decoder.decode(bytes);
-        if (m_decoder.hasError())
+        m_decoder->resetState();
+        QString text = m_decoder->decode(bytes);
+        if (m_decoder->hasError())
             return std::nullopt;
         return text;
     }
 
 private:
-    QStringDecoder m_decoder;
+    std::optional<QStringDecoder> m_decoder;
 };
 
 QString decodeField(QByteArrayView bytes, SettingsEncoding encoding, Gb18030 &gb)

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +50,9 @@ TrafficType typeOf(ReplyEvent::Kind kind)
 
 } // namespace
 
-TrafficController::TrafficController(Session &session, TrafficPage &page, QObject *parent)
+TrafficController::TrafficController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_page(page)
     , m_model(new TrafficModel(m_store, this))
     , m_countersModel(new TrafficCountersModel(m_store, m_counters, this))
     , m_capture(QDir(session.settingsDir).filePath(QStringLiteral("traffic")))
@@ -83,8 +81,14 @@ TrafficController::TrafficController(Session &session, TrafficPage &page, QObjec
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kTrafficRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &TrafficController::refresh);
+}
 
-    QTableView *table = m_page.tblTraffic;
+void TrafficController::attachPage(TrafficPage &page)
+{
+    if (m_page)
+        return;
+    m_page = &page;
+    QTableView *table = page.tblTraffic;
     table->setModel(m_model);
     QHeaderView *h = table->horizontalHeader();
     const int em = table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -99,22 +103,30 @@ TrafficController::TrafficController(Session &session, TrafficPage &page, QObjec
         h->resizeSection(int(column), std::max(chars * em, headerMetrics.horizontalAdvance(caption) + em));
     }
     h->setSectionResizeMode(int(TrafficColumn::Bytes), QHeaderView::Stretch);
-    m_page.tblTrafficCounters->setModel(m_countersModel);
-    m_page.tblTrafficCounters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    page.tblTrafficCounters->setModel(m_countersModel);
+    page.tblTrafficCounters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // What ran before the page came: a capture started, the last status.
+    {
+        const QSignalBlocker block(page.chkTrafficCapture);
+        page.chkTrafficCapture->setChecked(m_capture.isOn());
+    }
+    page.lblTrafficStatus->setText(m_status);
 
-    connect(m_page.cboTrafficModule, &QComboBox::currentIndexChanged, this, &TrafficController::applyFilter);
-    connect(m_page.cboTrafficDirection, &QComboBox::currentIndexChanged, this,
-            &TrafficController::applyFilter);
-    connect(m_page.chkTrafficProblems, &QCheckBox::toggled, this, &TrafficController::applyFilter);
-    connect(m_page.cmdTrafficPause, &QPushButton::toggled, this, [this](bool paused) {
+    connect(page.cboTrafficModule, &QComboBox::currentIndexChanged, this, &TrafficController::applyFilter);
+    connect(page.cboTrafficDirection, &QComboBox::currentIndexChanged, this, &TrafficController::applyFilter);
+    connect(page.chkTrafficProblems, &QCheckBox::toggled, this, &TrafficController::applyFilter);
+    connect(page.cmdTrafficPause, &QPushButton::toggled, this, [this](bool paused) {
         if (!paused) {
             refresh();
-            m_page.tblTraffic->scrollToBottom();
+            m_page->tblTraffic->scrollToBottom();
         }
     });
-    connect(m_page.cmdTrafficClear, &QPushButton::clicked, this, &TrafficController::clear);
-    connect(m_page.cmdTrafficExport, &QPushButton::clicked, this, &TrafficController::exportShown);
-    connect(m_page.chkTrafficCapture, &QCheckBox::toggled, this, &TrafficController::setCapture);
+    connect(page.cmdTrafficClear, &QPushButton::clicked, this, &TrafficController::clear);
+    connect(page.cmdTrafficExport, &QPushButton::clicked, this, &TrafficController::exportShown);
+    connect(page.chkTrafficCapture, &QCheckBox::toggled, this, &TrafficController::setCapture);
+    // The modules seen so far join the module list; the table opens at its end.
+    refresh();
+    table->scrollToBottom();
 }
 
 TrafficController::~TrafficController()
@@ -205,22 +217,24 @@ void TrafficController::recordEvent(TrafficType type, const QString &module, con
 void TrafficController::refresh()
 {
     m_refresh.stop();
-    QTableView *table = m_page.tblTraffic;
-    const bool paused = m_page.cmdTrafficPause->isChecked();
+    QTableView *table = m_page ? m_page->tblTraffic : nullptr;
+    const bool paused = m_page && m_page->cmdTrafficPause->isChecked();
     // Paused, the rows in view stay in view while older ones fall out above them.
-    const int top = table->rowAt(0);
-    const quint64 topSeq = paused && top >= 0 ? m_model->seqAt(top) : 0;
+    const int top = paused ? table->rowAt(0) : -1;
+    const quint64 topSeq = top >= 0 ? m_model->seqAt(top) : 0;
     const TrafficModel::Change change = m_model->sync();
     m_countersModel->refresh();
-    updateModuleList();
-    if (!paused) {
-        if (change.inserted > 0 || change.removed > 0)
-            table->scrollToBottom();
-    } else if (change.removed > 0 && top >= 0) {
-        int row = m_model->rowOf(topSeq);
-        for (quint64 s = topSeq; row < 0 && s < m_store.endSeq(); ++s)
-            row = m_model->rowOf(s);
-        table->scrollTo(m_model->index(std::max(row, 0), 0), QAbstractItemView::PositionAtTop);
+    if (table) {
+        updateModuleList();
+        if (!paused) {
+            if (change.inserted > 0 || change.removed > 0)
+                table->scrollToBottom();
+        } else if (change.removed > 0 && top >= 0) {
+            int row = m_model->rowOf(topSeq);
+            for (quint64 s = topSeq; row < 0 && s < m_store.endSeq(); ++s)
+                row = m_model->rowOf(s);
+            table->scrollTo(m_model->index(std::max(row, 0), 0), QAbstractItemView::PositionAtTop);
+        }
     }
     QString error;
     if (!writeCapture(&error))
@@ -240,19 +254,25 @@ bool TrafficController::writeCapture(QString *error)
 
 void TrafficController::captureFailed(const QString &error)
 {
-    {
-        const QSignalBlocker block(m_page.chkTrafficCapture);
-        m_page.chkTrafficCapture->setChecked(false);
+    if (m_page) {
+        const QSignalBlocker block(m_page->chkTrafficCapture);
+        m_page->chkTrafficCapture->setChecked(false);
     }
-    m_page.lblTrafficStatus->setText(tr("记录到文件已停止"));
+    setStatus(tr("记录到文件已停止"));
     m_session.dialogs.message(tr("软件提示"), tr("记录到文件失败：%1").arg(failureText(error)));
 }
 
 void TrafficController::showCaptureFile()
 {
     const QString file = m_capture.currentFile();
-    m_page.lblTrafficStatus->setText(
-        tr("正在记录到 %1").arg(QDir::toNativeSeparators(file.isEmpty() ? m_capture.directory() : file)));
+    setStatus(tr("正在记录到 %1").arg(QDir::toNativeSeparators(file.isEmpty() ? m_capture.directory() : file)));
+}
+
+void TrafficController::setStatus(const QString &text)
+{
+    m_status = text;
+    if (m_page)
+        m_page->lblTrafficStatus->setText(text);
 }
 
 void TrafficController::setCapture(bool on)
@@ -265,7 +285,7 @@ void TrafficController::setCapture(bool on)
             captureFailed(error);
             return;
         }
-        m_page.lblTrafficStatus->setText(tr("记录到文件已停止"));
+        setStatus(tr("记录到文件已停止"));
         return;
     }
     if (!m_capture.start(m_store.endSeq(), &error)) {
@@ -291,27 +311,29 @@ void TrafficController::clear()
 
 void TrafficController::applyFilter()
 {
+    if (!m_page)
+        return;
     TrafficFilter f;
-    const QVariant module = m_page.cboTrafficModule->currentData();
+    const QVariant module = m_page->cboTrafficModule->currentData();
     f.module = module.isValid() ? module.toLongLong() : -1;
     // The module chosen keeps its index while it is chosen, so that the filter goes on naming it.
     m_store.setPinned(f.module);
     foldRetired();
-    f.direction = TrafficFilter::Direction(std::max(0, m_page.cboTrafficDirection->currentIndex()));
-    f.problemsOnly = m_page.chkTrafficProblems->isChecked();
+    f.direction = TrafficFilter::Direction(std::max(0, m_page->cboTrafficDirection->currentIndex()));
+    f.problemsOnly = m_page->chkTrafficProblems->isChecked();
     m_model->setFilter(f);
-    if (!m_page.cmdTrafficPause->isChecked())
-        m_page.tblTraffic->scrollToBottom();
+    if (!m_page->cmdTrafficPause->isChecked())
+        m_page->tblTraffic->scrollToBottom();
 }
 
 void TrafficController::foldRetired()
 {
-    auto *items = qobject_cast<QStandardItemModel *>(m_page.cboTrafficModule->model());
+    // Without the page the module list is empty: its modules wait in m_newModules.
     for (const quint32 module : m_store.takeRetired()) {
         m_counters.fold(module);
         m_newModules.remove(module);
         if (QStandardItem *item = m_moduleItems.take(module))
-            items->removeRow(item->row());
+            qobject_cast<QStandardItemModel *>(m_page->cboTrafficModule->model())->removeRow(item->row());
     }
 }
 
@@ -324,7 +346,7 @@ void TrafficController::setModuleNamer(TrafficModuleNamer namer)
 
 void TrafficController::updateModuleList()
 {
-    QComboBox *box = m_page.cboTrafficModule;
+    QComboBox *box = m_page->cboTrafficModule;
     QList<quint32> fresh(m_newModules.begin(), m_newModules.end());
     m_newModules.clear();
     std::sort(fresh.begin(), fresh.end());
@@ -359,13 +381,19 @@ void TrafficController::exportShown()
         name += QLatin1String(".csv");
     if (!outputFileAllowed(d, tr("软件提示"), name, asked))
         return;
-    QByteArray csv = csvHead();
+    QByteArray csv = csvExportHead();
     int rows = 0;
+    // Asked once for each module the rows name.
+    QHash<QString, QString> names;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const quint64 seq = m_model->seqAt(r);
         if (!m_store.holds(seq))
             continue;
-        csv += csvLine(m_store.entry(seq));
+        const TrafficEntry entry = m_store.entry(seq);
+        auto name = names.constFind(entry.module);
+        if (name == names.cend())
+            name = names.insert(entry.module, moduleNameOf(entry.module));
+        csv += csvExportLine(entry, *name);
         ++rows;
     }
     QString error;
@@ -373,8 +401,12 @@ void TrafficController::exportShown()
         d.message(tr("软件提示"), tr("导出失败：%1").arg(failureText(error)));
         return;
     }
-    m_page.lblTrafficStatus->setText(
-        tr("已导出%1条记录到 %2").arg(rows).arg(QDir::toNativeSeparators(name)));
+    setStatus(tr("已导出%1条记录到 %2").arg(rows).arg(QDir::toNativeSeparators(name)));
+}
+
+QString TrafficController::moduleNameOf(const QString &endpoint) const
+{
+    return m_namer && !endpoint.isEmpty() ? m_namer(endpoint) : QString();
 }
 
 } // namespace kx

@@ -1,7 +1,8 @@
 #pragma once
 // The traffic log: every frame the session sends, every reply and every byte it gives up on,
 // every connection event of the server, as entries of the page "通信记录", with per module
-// counters, a CSV export and an optional capture to files.
+// counters, a CSV export and an optional capture to files. The log, its counters and the capture
+// run from the start; the page joins when it is first shown.
 
 #include "session/exchange.h"
 #include "traffic/trafficcapture.h"
@@ -27,8 +28,12 @@ inline constexpr int kTrafficRefreshMs = 200;
 class TrafficController : public QObject {
     Q_OBJECT
 public:
-    TrafficController(Session &session, TrafficPage &page, QObject *parent = nullptr);
+    explicit TrafficController(Session &session, QObject *parent = nullptr);
     ~TrafficController() override;
+
+    // The page shows the log from here on, with everything recorded before it came.
+    void attachPage(TrafficPage &page);
+    bool hasPage() const { return m_page != nullptr; }
 
     // One entry each; the session's and the server's signals arrive here.
     void recordFrame(const CommandRecord &command);
@@ -53,7 +58,7 @@ public:
     TrafficModel &model() { return *m_model; }
     TrafficCountersModel &countersModel() { return *m_countersModel; }
     TrafficCapture &capture() { return m_capture; }
-    TrafficPage &page() { return m_page; }
+    TrafficPage &page() { return *m_page; } // once attached
 
 private:
     void add(const TrafficEntry &entry);
@@ -64,10 +69,13 @@ private:
     bool writeCapture(QString *error);
     void captureFailed(const QString &error);
     void showCaptureFile();
+    void setStatus(const QString &text);
+    QString moduleNameOf(const QString &endpoint) const;
 
     Session &m_session;
     TrafficModuleNamer m_namer;
-    TrafficPage &m_page;
+    TrafficPage *m_page = nullptr;
+    QString m_status; // the page's status line, kept while there is no page
     TrafficStore m_store;
     TrafficCounters m_counters;
     TrafficModel *m_model;

@@ -298,4 +298,18 @@ QByteArray csvLine(const TrafficEntry &e)
     return line + "\r\n";
 }
 
+QByteArray csvExportHead()
+{
+    QByteArray h = csvHead();
+    h.chop(2);
+    return h + ',' + csvField(QCoreApplication::translate("kx::TrafficFormat", "模块名称")) + "\r\n";
+}
+
+QByteArray csvExportLine(const TrafficEntry &entry, const QString &moduleName)
+{
+    QByteArray line = csvLine(entry);
+    line.chop(2);
+    return line + ',' + csvField(moduleName) + "\r\n";
+}
+
 } // namespace kx

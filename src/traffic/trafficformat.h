@@ -43,5 +43,9 @@ QString cellToolTip(const TrafficEntry &entry, TrafficColumn column);
 // the zone its offset from UTC ("UTC+08:00").
 QByteArray csvHead();
 QByteArray csvLine(const TrafficEntry &entry);
+// The page's export: the same columns, then "模块名称", the module's name where one is known. The
+// name comes last, so that a reader of the columns before finds each where it was.
+QByteArray csvExportHead();
+QByteArray csvExportLine(const TrafficEntry &entry, const QString &moduleName);
 
 } // namespace kx

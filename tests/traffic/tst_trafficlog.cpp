@@ -110,28 +110,28 @@ void feedKnownExchange(TrafficController &t)
 }
 
 const char kKnownCsv[] =
-    "\xEF\xBB\xBF时间,时区,模块,方向,长度,字节,结果,命令,延迟(ms)\r\n"
-    "2024-05-01 08:30:00.000,UTC+00:00,,,,,服务器启动 127.0.0.1:10000,,\r\n"
-    "2024-05-01 08:30:00.005,UTC+00:00,127.0.0.1:40001,,,,连接,,\r\n"
-    "2024-05-01 08:30:00.006,UTC+00:00,127.0.0.1:40002,,,,连接,,\r\n"
-    "2024-05-01 08:30:00.100,UTC+00:00,127.0.0.1:40001,→,8,01 03 01 01 00 02 94 37,发送,读温度 通道1,\r\n"
-    "2024-05-01 08:30:00.112,UTC+00:00,127.0.0.1:40001,←,9,01 03 04 09 D0 00 05 38 55,校验正确,读温度 通道1,12\r\n"
-    "2024-05-01 08:30:00.700,UTC+00:00,127.0.0.1:40001,→,8,01 03 02 01 00 02 94 73,发送,读温度 通道2,\r\n"
-    "2024-05-01 08:30:00.720,UTC+00:00,127.0.0.1:40001,←,9,01 03 04 09 D0 00 05 38 56,校验错误,读温度 通道2,20\r\n"
-    "2024-05-01 08:30:01.200,UTC+00:00,127.0.0.1:40001,,,,超时,读温度 通道2,\r\n"
+    "\xEF\xBB\xBF时间,时区,模块,方向,长度,字节,结果,命令,延迟(ms),模块名称\r\n"
+    "2024-05-01 08:30:00.000,UTC+00:00,,,,,服务器启动 127.0.0.1:10000,,,\r\n"
+    "2024-05-01 08:30:00.005,UTC+00:00,127.0.0.1:40001,,,,连接,,,\r\n"
+    "2024-05-01 08:30:00.006,UTC+00:00,127.0.0.1:40002,,,,连接,,,\r\n"
+    "2024-05-01 08:30:00.100,UTC+00:00,127.0.0.1:40001,→,8,01 03 01 01 00 02 94 37,发送,读温度 通道1,,\r\n"
+    "2024-05-01 08:30:00.112,UTC+00:00,127.0.0.1:40001,←,9,01 03 04 09 D0 00 05 38 55,校验正确,读温度 通道1,12,\r\n"
+    "2024-05-01 08:30:00.700,UTC+00:00,127.0.0.1:40001,→,8,01 03 02 01 00 02 94 73,发送,读温度 通道2,,\r\n"
+    "2024-05-01 08:30:00.720,UTC+00:00,127.0.0.1:40001,←,9,01 03 04 09 D0 00 05 38 56,校验错误,读温度 通道2,20,\r\n"
+    "2024-05-01 08:30:01.200,UTC+00:00,127.0.0.1:40001,,,,超时,读温度 通道2,,\r\n"
     "2024-05-01 08:30:01.350,UTC+00:00,127.0.0.1:40001,←,9,01 03 04 09 D0 00 05 38 55,校验正确（迟到）,读温度 "
-    "通道2,650\r\n"
-    "2024-05-01 08:30:02.000,UTC+00:00,127.0.0.1:40001,→,8,FA 25 02 00 00 01 99 FE,发送,读取地址,\r\n"
-    "2024-05-01 08:30:02.010,UTC+00:00,127.0.0.1:40002,←,7,01 25 02 01 00 B2 9C,校验正确,其他模块,\r\n"
-    "2024-05-01 08:30:02.500,UTC+00:00,127.0.0.1:40001,←,3,01 25 02,不完整,读取地址,500\r\n"
-    "2024-05-01 08:30:02.500,UTC+00:00,127.0.0.1:40001,,,,超时,读取地址,\r\n"
+    "通道2,650,\r\n"
+    "2024-05-01 08:30:02.000,UTC+00:00,127.0.0.1:40001,→,8,FA 25 02 00 00 01 99 FE,发送,读取地址,,\r\n"
+    "2024-05-01 08:30:02.010,UTC+00:00,127.0.0.1:40002,←,7,01 25 02 01 00 B2 9C,校验正确,其他模块,,\r\n"
+    "2024-05-01 08:30:02.500,UTC+00:00,127.0.0.1:40001,←,3,01 25 02,不完整,读取地址,500,\r\n"
+    "2024-05-01 08:30:02.500,UTC+00:00,127.0.0.1:40001,,,,超时,读取地址,,\r\n"
     "2024-05-01 08:30:02.600,UTC+00:00,127.0.0.1:40002,←,5000,5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A …,"
-    "超出上限，只计数,未请求,\r\n"
-    "2024-05-01 08:30:03.000,UTC+00:00,127.0.0.1:40002,,,,\"错误：网络错误, \"\"reset\"\"\",,\r\n"
-    "2024-05-01 08:30:03.001,UTC+00:00,127.0.0.1:40002,,,,断开,,\r\n"
-    "2024-05-01 08:30:04.000,UTC+00:00,127.0.0.1:40001,→,0,,文本,读温度 通道1,\r\n"
-    "2024-05-01 08:30:04.100,UTC+00:00,127.0.0.1:40001,←,4,4F 4B 0D 0A,文本,,\r\n"
-    "2024-05-01 08:30:05.000,UTC+00:00,,,,,服务器停止,,\r\n";
+    "超出上限，只计数,未请求,,\r\n"
+    "2024-05-01 08:30:03.000,UTC+00:00,127.0.0.1:40002,,,,\"错误：网络错误, \"\"reset\"\"\",,,\r\n"
+    "2024-05-01 08:30:03.001,UTC+00:00,127.0.0.1:40002,,,,断开,,,\r\n"
+    "2024-05-01 08:30:04.000,UTC+00:00,127.0.0.1:40001,→,0,,文本,读温度 通道1,,\r\n"
+    "2024-05-01 08:30:04.100,UTC+00:00,127.0.0.1:40001,←,4,4F 4B 0D 0A,文本,,,\r\n"
+    "2024-05-01 08:30:05.000,UTC+00:00,,,,,服务器停止,,,\r\n";
 
 QByteArray fileBytes(const QString &path)
 {
@@ -160,6 +160,56 @@ private slots:
         QCOMPARE(tabs->tabText(at), QStringLiteral("通信记录"));
     }
 
+    // The page is built when its tab is first chosen, and shows what was recorded before: the
+    // entries, from the end, the modules in the filter, the counters, a capture that runs.
+    void pageBuiltWhenFirstShown()
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        MainWindow w(MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")},
+                                       &dialogs});
+        QCOMPARE(w.findChild<TrafficPage *>(), nullptr);
+        auto *t = w.findChild<TrafficController *>();
+        QVERIFY(t && !t->hasPage());
+        t->setCapture(true);
+        feedKnownExchange(*t);
+        const qint64 t0 = utc(1, 9, 0, 0);
+        for (int i = 0; i < 500; ++i)
+            t->recordFrame(frameAt(t0 + i));
+        t->refresh();
+        QVERIFY(t->capture().isOn());
+        QCOMPARE(w.findChild<TrafficPage *>(), nullptr);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTabWidget *tabs = w.form().SSTab2;
+        int at = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("通信记录"))
+                at = i;
+        QVERIFY(at >= 3);
+        tabs->setCurrentIndex(at);
+        auto *page = w.findChild<TrafficPage *>();
+        QVERIFY(page);
+        QCOMPARE(tabs->widget(at), page);
+        QCOMPARE(tabs->currentWidget(), page);
+        QCOMPARE(&w.traffic().page(), page);
+        QCOMPARE(page->tblTraffic->model()->rowCount(), 19 + 500);
+        QCOMPARE(page->cboTrafficModule->count(), 3);
+        QCOMPARE(page->tblTrafficCounters->model()->rowCount(), 2);
+        QVERIFY(page->chkTrafficCapture->isChecked());
+        QVERIFY(page->lblTrafficStatus->text().startsWith(QStringLiteral("正在记录到")));
+        QScrollBar *bar = page->tblTraffic->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        // The page's controls work on what came before it.
+        page->cboTrafficModule->setCurrentIndex(page->cboTrafficModule->findText(kB));
+        QCOMPARE(page->tblTraffic->model()->rowCount(), 5);
+        page->chkTrafficCapture->setChecked(false);
+        QVERIFY(!t->capture().isOn());
+        QCOMPARE(page->lblTrafficStatus->text(), QStringLiteral("记录到文件已停止"));
+    }
+
     void csvOfAKnownExchange()
     {
         Log log;
@@ -182,6 +232,56 @@ private slots:
         QCOMPARE(lines.size(), 1 + 4 + 1);
         QVERIFY(lines[4].contains(",→,0,,文本,"));
         QVERIFY(log.page().lblTrafficStatus->text().startsWith(QStringLiteral("已导出4条记录到")));
+    }
+
+    // The export names each row's module in a last column; a module without a name leaves it
+    // empty, and a name with a comma or quotes is quoted. The columns before stay as they were,
+    // and the capture files keep their columns.
+    void exportNamesModules()
+    {
+        Log log;
+        const QString nameOfB = QStringLiteral("东区,\"2\"号仓");
+        log.t().setModuleNamer([&](const QString &endpoint) {
+            return endpoint == kA ? QStringLiteral("3号仓") : endpoint == kB ? nameOfB : QString();
+        });
+        log.t().capture().setRotationBytes(1 << 20);
+        log.page().chkTrafficCapture->setChecked(true);
+        feedKnownExchange(log.t());
+        log.dialogs.fileAnswers << log.dir.filePath(QStringLiteral("named.csv"));
+        log.page().cmdTrafficExport->click();
+        QVERIFY(log.dialogs.messages.isEmpty());
+        const QList<QByteArray> got = fileBytes(log.dir.filePath(QStringLiteral("named.csv"))).split('\n');
+        const QList<QByteArray> unnamed = QByteArray(kKnownCsv).split('\n');
+        QCOMPARE(got.size(), unnamed.size());
+        QCOMPARE(got[0], unnamed[0]);
+        int a = 0, b = 0;
+        for (qsizetype i = 1; i + 1 < got.size(); ++i) {
+            // The line as without names up to its empty last field.
+            const QByteArray before = unnamed[i].chopped(1);
+            QVERIFY2(got[i].startsWith(before), got[i].constData());
+            const QByteArray name = got[i].mid(before.size()).chopped(1);
+            const QByteArray module = before.split(',').value(2);
+            if (module == kA.toLatin1()) {
+                QCOMPARE(name, QByteArray("3号仓"));
+                ++a;
+            } else if (module == kB.toLatin1()) {
+                QCOMPARE(name, QByteArray("\"东区,\"\"2\"\"号仓\""));
+                ++b;
+            } else {
+                QCOMPARE(name, QByteArray());
+            }
+        }
+        QCOMPARE(a, 12);
+        QCOMPARE(b, 5);
+        QCOMPARE(got.constLast(), QByteArray());
+
+        log.t().refresh();
+        const QDir dir(log.trafficDir());
+        const QStringList files = dir.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QByteArray captured = fileBytes(dir.filePath(files[0]));
+        QVERIFY(captured.startsWith(csvHead()));
+        QVERIFY(!captured.contains("号仓"));
     }
 
     void filters_data()
