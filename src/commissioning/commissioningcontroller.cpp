@@ -438,10 +438,11 @@ void CommissioningController::showDetail()
         return;
     const int r = chosenRow();
     const QList<ChannelSummary> rows = summarise(*m_lastRun);
-    QString text = r >= 0 && r < rows.size() ? rows[r].detail() : QString();
+    // The cable as the table shows it, the places as the names file gives them.
+    QString text = r >= 0 && r < rows.size() ? rows[r].detail(signOff().cables.value(rows[r].channel)) : QString();
     const auto &cmp = m_lastRun->comparison;
     if (cmp && r >= 0 && r < rows.size() && cmp->channel == rows[r].channel)
-        text += QStringLiteral("\n\n") + comparisonText(*cmp);
+        text += QStringLiteral("\n\n") + comparisonText(*cmp, m_lastRun->places.value(cmp->channel));
     m_form.txtCheckDetail->setPlainText(text);
 }
 
