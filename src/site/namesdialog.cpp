@@ -96,22 +96,27 @@ NamesDialog::NamesDialog(const QString &module, const QString &name, const QStri
         item->setData(Qt::FontRole, QVariant());
         item->setToolTip(QString());
     });
-    // Every column readable without scrolling sideways where the screen allows: a label such as
-    // "第10层 2.5m" fits its cell.
+    // Every column in sight at 1366 x 768 with ten channels: the shared column (the one most
+    // used) as wide as a long label, a channel's as wide as a layer's.
     const QFontMetrics metrics(tblPositionNames->font());
-    // untranslated: a long label, to measure a column by
-    const QString sample = QStringLiteral("第10层 2.5m");
-    const int width = std::max({metrics.horizontalAdvance(sample),
-                                metrics.horizontalAdvance(headers.value(0)),
-                                metrics.horizontalAdvance(headers.value(channels))}) +
-                      16;
-    for (int c = 0; c <= channels; ++c)
-        tblPositionNames->setColumnWidth(c, width);
+    // untranslated: labels of the length a site uses, to measure the columns by
+    const QString longLabel = QStringLiteral("第10层 2.5m");
+    const QString shortLabel = QStringLiteral("第10层"); // untranslated, as above
+    tblPositionNames->setColumnWidth(
+        0, std::max(metrics.horizontalAdvance(longLabel), metrics.horizontalAdvance(headers.value(0))) + 16);
+    int tableWidth = tblPositionNames->columnWidth(0);
+    for (int c = 1; c <= channels; ++c) {
+        tblPositionNames->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(shortLabel), metrics.horizontalAdvance(headers.value(c))) + 16);
+        tableWidth += tblPositionNames->columnWidth(c);
+    }
     tblPositionNames->horizontalHeader()->setStretchLastSection(true);
-    tblPositionNames->setMinimumWidth(std::min(
-        tblPositionNames->verticalHeader()->sizeHint().width() + (channels + 1) * width +
-            tblPositionNames->verticalScrollBar()->sizeHint().width() + 2 * tblPositionNames->frameWidth(),
-        900));
+    tableWidth += tblPositionNames->verticalHeader()->sizeHint().width() +
+              tblPositionNames->verticalScrollBar()->sizeHint().width() + 2 * tblPositionNames->frameWidth();
+    // On a narrower screen the table scrolls sideways rather than the dialog leaving the screen.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int roomForTable = screen ? screen->availableGeometry().width() - 480 : 900;
+    tblPositionNames->setMinimumWidth(std::min(tableWidth, roomForTable));
     placesLayout->addWidget(tblPositionNames, 1);
     columns->addWidget(placesBox, 1);
     layout->addLayout(columns, 1);
@@ -124,7 +129,6 @@ NamesDialog::NamesDialog(const QString &module, const QString &name, const QStri
     layout->addWidget(buttons);
 
     // As large as its contents ask, within the screen (1366 x 768 and up).
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 60) : QSize(1300, 700);
     const QSize wanted = sizeHint().expandedTo(QSize(0, 640));
     resize(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
