@@ -514,8 +514,7 @@ private slots:
         QCOMPARE(alarmsNames.positionName(id, 1, 3), QString());
         QCOMPARE(r.model().names().positionName(id, 1, 1), QStringLiteral("顶层"));
 
-        // Opened again, nothing changed: OK writes nothing.
-        page.tblSite->setCurrentIndex(r.model().index(0, SiteModel::Name));
+        // Opened again (the row stays chosen), nothing changed: OK writes nothing.
         page.cmdEditNames->click();
         d = page.findChild<NamesDialog *>();
         QTRY_VERIFY(d && d->isVisible());
