@@ -377,6 +377,19 @@ private slots:
             QJsonDocument::fromJson(fileBytes(w.file(QStringLiteral("named.json")))).object();
         QCOMPARE(report.value("channels").toArray()[0].toObject().value("places").toObject(),
                  (QJsonObject{{"5", "2.5m"}}));
+
+        // The next module checked gets its own bin, not the one offered for module 7; a module
+        // the file does not name leaves the box empty. The cables typed stay throughout.
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> others; // each stays on the line
+        for (const auto &[address, bin] : {std::pair{8, QStringLiteral("别的仓")}, std::pair{9, QString()}}) {
+            sim::SimConfig cfg = goodModule();
+            cfg.address = uint8_t(address);
+            others.push_back(std::make_unique<sim::ModuleSimulator>(cfg));
+            QVERIFY(w.dial(*others.back()));
+            QVERIFY(w.run(*others.back()));
+            QCOMPARE(w.c().txtSignBin->text(), bin);
+            QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("北缆"));
+        }
     }
 
     void jumpFromTheGridsReading()
