@@ -32,12 +32,19 @@ QString two(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// A position with its place from the names file beside it: "05（第5层）", else "05".
+QString placed(int position, const QMap<int, QString> &places)
+{
+    const QString place = places.value(position);
+    return place.isEmpty() ? two(position) : CheckResult::tr("%1（%2）").arg(two(position), place);
+}
+
 // "校验码错误2个：03、17"; with no positions "不同0个".
-QString counted(const QString &what, const QList<int> &positions)
+QString counted(const QString &what, const QList<int> &positions, const QMap<int, QString> &places = {})
 {
     if (positions.isEmpty())
         return CheckResult::tr("%1%2个").arg(what).arg(0);
-    return CheckResult::tr("%1%2个：%3").arg(what).arg(positions.size()).arg(positionList(positions));
+    return CheckResult::tr("%1%2个：%3").arg(what).arg(positions.size()).arg(positionList(positions, places));
 }
 
 const char *stepName(StepState s)
@@ -123,11 +130,11 @@ QString cableNamesText(const QMap<int, QString> &cables)
     return parts.join(QStringLiteral(", "));
 }
 
-QString positionList(const QList<int> &positions)
+QString positionList(const QList<int> &positions, const QMap<int, QString> &places)
 {
     QStringList texts;
     for (int p : positions)
-        texts << two(p);
+        texts << placed(p, places);
     return texts.join(listSeparator());
 }
 
@@ -162,15 +169,17 @@ QList<ChannelSummary> summarise(const CheckRun &run)
                 places[*e].append({ch.channel, int(i) + 1});
         }
     }
-    auto place = [](int channel, int position, int ownChannel) {
-        return channel == ownChannel ? two(position)
-                                     : CheckResult::tr("通道%1 %2").arg(channel).arg(two(position));
+    // sameAs keeps the numbers (the JSON's form); the problems' texts put the places beside them.
+    auto place = [&run](int channel, int position, int ownChannel, bool withPlace = false) {
+        const QString p = withPlace ? placed(position, run.places.value(channel)) : two(position);
+        return channel == ownChannel ? p : CheckResult::tr("通道%1 %2").arg(channel).arg(p);
     };
 
     QList<ChannelSummary> rows;
     for (const ChannelCheck &ch : run.channels) {
         ChannelSummary s;
         s.channel = ch.channel;
+        s.places = run.places.value(ch.channel);
         s.expected = run.sensorsPerChannel;
         s.check = ch;
         std::map<int, QStringList> groups; // by the group's first position on this channel
@@ -207,7 +216,7 @@ QList<ChannelSummary> summarise(const CheckRun &run)
                         QStringList own;
                         QStringList others;
                         for (const auto &[c, q] : at)
-                            (c == ch.channel ? own : others) << place(c, q, ch.channel);
+                            (c == ch.channel ? own : others) << place(c, q, ch.channel, true);
                         groups[p] = own + others;
                     }
                 }
@@ -263,11 +272,11 @@ QList<ChannelSummary> summarise(const CheckRun &run)
             break;
         }
         if (!s.badCrc.isEmpty())
-            pr << counted(CheckResult::tr("校验码错误"), s.badCrc);
+            pr << counted(CheckResult::tr("校验码错误"), s.badCrc, s.places);
         if (!s.badFamily.isEmpty())
-            pr << counted(CheckResult::tr("族码错误"), s.badFamily);
+            pr << counted(CheckResult::tr("族码错误"), s.badFamily, s.places);
         if (!s.empty.isEmpty())
-            pr << counted(CheckResult::tr("空白"), s.empty);
+            pr << counted(CheckResult::tr("空白"), s.empty, s.places);
         if (!s.duplicateGroups.isEmpty())
             pr << CheckResult::tr("重复%1组：%2")
                       .arg(s.duplicateGroups.size())
@@ -285,15 +294,15 @@ QList<ChannelSummary> summarise(const CheckRun &run)
             break;
         }
         if (!s.notConnected.isEmpty())
-            pr << counted(CheckResult::tr("未接"), s.notConnected);
+            pr << counted(CheckResult::tr("未接"), s.notConnected, s.places);
         if (!s.notRecognised.isEmpty())
-            pr << counted(CheckResult::tr("未识"), s.notRecognised);
+            pr << counted(CheckResult::tr("未识"), s.notRecognised, s.places);
         if (!s.suspect.isEmpty())
-            pr << counted(CheckResult::tr("可疑读数"), s.suspect);
+            pr << counted(CheckResult::tr("可疑读数"), s.suspect, s.places);
         if (!s.outOfRange.isEmpty())
             pr << counted(CheckResult::tr("超出%1～%2 ℃的读数")
                               .arg(degrees(cs.plausibleLow), degrees(cs.plausibleHigh)),
-                          s.outOfRange);
+                          s.outOfRange, s.places);
         rows << s;
     }
     return rows;
@@ -395,16 +404,17 @@ QStringList summaryCells(const ChannelSummary &s)
             verdictText(s.passed())};
 }
 
-QString ChannelSummary::detail() const
+QString ChannelSummary::detail(const QString &cable) const
 {
     QStringList lines;
+    const QString number = cable.isEmpty() ? QString::number(channel) : QString::number(channel) + u' ' + cable;
     if (problems.isEmpty())
-        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：无问题").arg(channel);
+        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：无问题").arg(number);
     else
-        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：").arg(channel) << problems;
+        lines << QCoreApplication::translate("kx::CheckResult", "通道%1：").arg(number) << problems;
     for (int p : suspect)
         lines << QCoreApplication::translate("kx::CheckResult", "位置%1 %2")
-                     .arg(two(p), check.suspicious.value(p));
+                     .arg(placed(p, places), check.suspicious.value(p));
     return lines.join(u'\n');
 }
 
@@ -425,14 +435,14 @@ QString endText(CheckRun::End end)
     return {};
 }
 
-QString comparisonText(const FileComparison &c)
+QString comparisonText(const FileComparison &c, const QMap<int, QString> &places)
 {
     const SerialListComparison &r = c.result;
     return QStringList{CheckResult::tr("与文件比较：%1，通道%2").arg(c.file).arg(c.channel),
                        CheckResult::tr("相同%1个").arg(r.same.size()),
-                       counted(CheckResult::tr("不同"), r.different),
-                       counted(CheckResult::tr("文件中缺少"), r.missingInFile),
-                       counted(CheckResult::tr("模块中缺少"), r.missingInModule)}
+                       counted(CheckResult::tr("不同"), r.different, places),
+                       counted(CheckResult::tr("文件中缺少"), r.missingInFile, places),
+                       counted(CheckResult::tr("模块中缺少"), r.missingInModule, places)}
         .join(u'\n');
 }
 

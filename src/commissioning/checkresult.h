@@ -110,6 +110,7 @@ struct SerialVerdict {
 // A row of the results table.
 struct ChannelSummary {
     int channel = 0;
+    QMap<int, QString> places; // position -> its place ("第5层"), from the names file
     int expected = 0;
     ChannelCheck check;
     QList<SerialVerdict> verdicts; // one per read-back position
@@ -130,8 +131,9 @@ struct ChannelSummary {
     bool problem() const { return !problems.isEmpty(); }
     // The channel passes when no rule of acceptanceRules() finds a problem.
     bool passed() const { return problems.isEmpty(); }
-    // The row's detail: the problems, then why each suspect reading is suspect.
-    QString detail() const;
+    // The row's detail: the problems, then why each suspect reading is suspect; positions with
+    // their places beside them ("03（第3层）"), the channel with its cable when one is given.
+    QString detail(const QString &cable = {}) const;
 };
 
 QList<ChannelSummary> summarise(const CheckRun &run);
@@ -152,10 +154,12 @@ ModuleVerdict moduleVerdict(const CheckRun &run, const QList<ChannelSummary> &ro
 QStringList summaryHeaders();
 QStringList summaryCells(const ChannelSummary &row);
 
-// Positions as the tool lists them: "03、17".
-QString positionList(const QList<int> &positions);
+// Positions as the tool lists them: "03、17", with a place beside its number where one is
+// given: "03（第3层）、17".
+QString positionList(const QList<int> &positions, const QMap<int, QString> &places = {});
 QString endText(CheckRun::End end);
-QString comparisonText(const FileComparison &comparison);
+// places: the compared channel's, beside its positions.
+QString comparisonText(const FileComparison &comparison, const QMap<int, QString> &places = {});
 // Local time with its offset, as the report prints it and the JSON holds it.
 QString reportTime(qint64 ms);
 

@@ -100,9 +100,17 @@ CheckSettings CommissioningController::readSettings(const SetupSettings &setup, 
 void CommissioningController::offerNames(const QString &site, const QString &bin,
                                          const QMap<int, QString> &cables)
 {
-    auto offer = [](QLineEdit *box, const QString &text) {
-        if (box->text().trimmed().isEmpty() && !text.isEmpty())
+    // A box holds what the operator typed, or names offered before (for the module checked
+    // last): those give way to the names offered now, or go where none are offered, so that a
+    // module's report does not carry the bin of the one checked before it.
+    auto offer = [this](QLineEdit *box, const QString &text) {
+        const QString now = box->text().trimmed();
+        const auto before = m_offered.constFind(box);
+        const bool offered = before != m_offered.constEnd() && !now.isEmpty() && now == *before;
+        if ((now.isEmpty() && !text.isEmpty()) || offered) {
             box->setText(text);
+            m_offered.insert(box, text.trimmed());
+        }
     };
     offer(m_form.txtSignSite, site);
     offer(m_form.txtSignBin, bin);
@@ -111,12 +119,16 @@ void CommissioningController::offerNames(const QString &site, const QString &bin
 
 void CommissioningController::takeNames(CheckRun &run)
 {
-    if (!run.address)
+    if (!run.address) {
+        offerNames({}, {}, {});
         return;
+    }
     // A names file that cannot be read names nothing; the operator types what the report needs.
     const auto names = SiteNames::load(QDir(m_session.settingsDir).filePath(kNamesFile));
-    if (!names || names->isEmpty())
+    if (!names || names->isEmpty()) {
+        offerNames({}, {}, {});
         return;
+    }
     const ModuleId id{m_ipv4, *run.address};
     QMap<int, QString> cables;
     for (const ChannelCheck &ch : run.channels) {
@@ -438,10 +450,11 @@ void CommissioningController::showDetail()
         return;
     const int r = chosenRow();
     const QList<ChannelSummary> rows = summarise(*m_lastRun);
-    QString text = r >= 0 && r < rows.size() ? rows[r].detail() : QString();
+    // The cable as the table shows it, the places as the names file gives them.
+    QString text = r >= 0 && r < rows.size() ? rows[r].detail(signOff().cables.value(rows[r].channel)) : QString();
     const auto &cmp = m_lastRun->comparison;
     if (cmp && r >= 0 && r < rows.size() && cmp->channel == rows[r].channel)
-        text += QStringLiteral("\n\n") + comparisonText(*cmp);
+        text += QStringLiteral("\n\n") + comparisonText(*cmp, m_lastRun->places.value(cmp->channel));
     m_form.txtCheckDetail->setPlainText(text);
 }
 

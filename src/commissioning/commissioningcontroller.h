@@ -8,12 +8,15 @@
 #include "protocol/readings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
+
+class QLineEdit;
 
 namespace kx {
 
@@ -43,7 +46,8 @@ public:
     static CheckSettings readSettings(const SetupSettings &setup, QStringList *problems);
     void setSettings(const CheckSettings &settings) { m_settings = settings; }
     const CheckSettings &settings() const { return m_settings; }
-    // Names known from elsewhere (a names file) fill the sign-off boxes the operator left empty.
+    // Names known from elsewhere (a names file) fill the sign-off boxes the operator left empty
+    // and replace those offered before that the operator left as they were.
     void offerNames(const QString &site, const QString &bin, const QMap<int, QString> &cables);
     // The sign-off as the page's boxes hold it now.
     SignOff signOff() const;
@@ -91,6 +95,7 @@ private:
     double m_suspectJump = kDefaultSuspectJump;
     CheckSettings m_settings;
     bool m_exporting = false;
+    QHash<QLineEdit *, QString> m_offered; // what offerNames put into each sign-off box
 
     bool m_running = false;
     bool m_stopRequested = false;

@@ -218,7 +218,7 @@ QString reportHtml(const CheckRun &run)
     h += QStringLiteral("</table>");
     for (const ChannelSummary &s : rows) {
         if (s.problem())
-            h += QStringLiteral("<p>%1</p>").arg(reportText(s.detail()));
+            h += QStringLiteral("<p>%1</p>").arg(reportText(s.detail(run.signOff.cables.value(s.channel))));
     }
 
     h += heading(CommissioningReport::tr("验收签字"));
@@ -237,7 +237,7 @@ QString reportHtml(const CheckRun &run)
 
     if (run.comparison) {
         h += heading(CommissioningReport::tr("与文件比较"));
-        h += QStringLiteral("<p>%1</p>").arg(reportText(comparisonText(*run.comparison)));
+        h += QStringLiteral("<p>%1</p>").arg(reportText(comparisonText(*run.comparison, run.places.value(run.comparison->channel))));
     }
 
     for (const ChannelSummary &s : rows) {

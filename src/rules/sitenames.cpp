@@ -384,6 +384,18 @@ QString SiteNames::positionName(const ModuleId &m, int channel, int position) co
     return {};
 }
 
+std::optional<ModuleSelector> SiteNames::positionSource(const ModuleId &m, int channel, int position) const
+{
+    for (const ModuleSelector &s : {ModuleSelector{m.ipv4, m.address}, ModuleSelector{m.ipv4, std::nullopt},
+                                    ModuleSelector{std::nullopt, m.address}, ModuleSelector{}}) {
+        const auto it = m_entries.constFind(s);
+        if (it != m_entries.constEnd() &&
+            (it->channelPositions.contains(channel * 1000 + position) || it->positions.contains(position)))
+            return s;
+    }
+    return std::nullopt;
+}
+
 QString SiteNames::moduleLabel(const ModuleId &m) const
 {
     const QString n = moduleName(m);

@@ -63,6 +63,9 @@ public:
     QString moduleName(const ModuleId &m) const;
     QString channelName(const ModuleId &m, int channel) const;
     QString positionName(const ModuleId &m, int channel, int position) const;
+    // The section that gives positionName(m, channel, position); channel 0 asks for the label
+    // shared by every channel. Empty where nothing names it.
+    std::optional<ModuleSelector> positionSource(const ModuleId &m, int channel, int position) const;
     // For showing: the name, else what the module is known by without one.
     QString moduleLabel(const ModuleId &m) const; // "3号仓", else "192.168.1.20-1"
     // The number with the name beside it: "2 东1缆", else "2".

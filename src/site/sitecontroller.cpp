@@ -190,11 +190,39 @@ bool SiteController::editNames(int row)
     const SiteNames &names = m_model->names();
     const QString name = names.moduleName(*id);
     QStringList channels;
-    for (int c = 1; c <= std::clamp<int>(m_session.settings.channelCount, 1, kNamesMaxChannel); ++c)
+    const int channelCount = std::clamp<int>(m_session.settings.channelCount, 1, kNamesMaxChannel);
+    for (int c = 1; c <= channelCount; ++c)
         channels << names.channelName(*id, c);
-    auto *dialog = new NamesDialog(id->key(), name, channels, m_page);
+    // Each position's label shared by every channel, and where a channel's differs, that one;
+    // a label from a section other than the module's own is marked with its section.
+    const ModuleSelector own = ModuleSelector::of(*id);
+    auto place = [&](int channel, int position) {
+        const std::optional<ModuleSelector> from = names.positionSource(*id, channel, position);
+        return NamesDialog::Place{names.positionName(*id, channel, position),
+                                  from && *from != own ? from->section() : QString()};
+    };
+    QList<QList<NamesDialog::Place>> places;
+    const int positions = std::clamp<int>(m_session.settings.sensorsPerChannel, 1, kNamesMaxPosition);
+    for (int p = 1; p <= positions; ++p) {
+        QList<NamesDialog::Place> row{place(0, p)};
+        for (int c = 1; c <= channelCount; ++c) {
+            NamesDialog::Place mine = place(c, p);
+            if (mine.text == row[0].text && names.positionSource(*id, c, p) == names.positionSource(*id, 0, p))
+                mine = {};
+            row << mine;
+        }
+        places << row;
+    }
+    QList<QStringList> shown;
+    for (const QList<NamesDialog::Place> &row : places) {
+        QStringList texts;
+        for (const NamesDialog::Place &cell : row)
+            texts << cell.text;
+        shown << texts;
+    }
+    auto *dialog = new NamesDialog(id->key(), name, channels, places, m_page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id, name, channels] {
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id = *id, name, channels, shown] {
         // Only what the operator changed is written, into the module's own section: a name
         // that comes from a shared section stays there.
         const QString newName = dialog->moduleName();
@@ -203,15 +231,23 @@ bool SiteController::editNames(int row)
         for (qsizetype c = 0; c < newChannels.size(); ++c)
             if (newChannels[c] != channels.value(c))
                 changed.insert(int(c) + 1, newChannels[c]);
-        if (newName != name || !changed.isEmpty())
-            applyNames(id, newName == name ? std::nullopt : std::optional<QString>(newName), changed);
+        const QList<QStringList> newPlaces = dialog->positionNames();
+        QMap<std::pair<int, int>, QString> changedPlaces;
+        for (qsizetype p = 0; p < newPlaces.size(); ++p)
+            for (qsizetype c = 0; c < newPlaces[p].size(); ++c)
+                if (newPlaces[p][c] != shown.value(p).value(c))
+                    changedPlaces.insert({int(c), int(p) + 1}, newPlaces[p][c]);
+        if (newName != name || !changed.isEmpty() || !changedPlaces.isEmpty())
+            applyNames(id, newName == name ? std::nullopt : std::optional<QString>(newName), changed,
+                       changedPlaces);
     });
     dialog->open();
     return true;
 }
 
 bool SiteController::applyNames(const ModuleId &module, const std::optional<QString> &name,
-                                const QMap<int, QString> &channelNames)
+                                const QMap<int, QString> &channelNames,
+                                const QMap<std::pair<int, int>, QString> &positionNames)
 {
     const QString path = QDir(m_session.settingsDir).filePath(kNamesFile);
     QString error;
@@ -225,6 +261,8 @@ bool SiteController::applyNames(const ModuleId &module, const std::optional<QStr
         names->setModuleName(at, *name);
     for (auto it = channelNames.cbegin(); it != channelNames.cend(); ++it)
         names->setChannelName(at, it.key(), it.value());
+    for (auto it = positionNames.cbegin(); it != positionNames.cend(); ++it)
+        names->setPositionName(at, it.key().first, it.key().second, it.value());
     if (!names->save(path, &error)) {
         m_session.dialogs.message(tr("系统提示"), tr("无法写入“%1”：%2").arg(path, error));
         return false;

@@ -42,9 +42,11 @@ public:
     // stay) and shows them everywhere; false, after telling the operator, when the file cannot
     // be read or written.
     // A name given (empty: taken out of the module's own section) replaces the module's own;
-    // channels by number from 1.
+    // channels by number from 1; position labels by (channel, position), channel 0 for the
+    // label every channel shares.
     bool applyNames(const ModuleId &module, const std::optional<QString> &name,
-                    const QMap<int, QString> &channelNames);
+                    const QMap<int, QString> &channelNames,
+                    const QMap<std::pair<int, int>, QString> &positionNames = {});
     // Selects the List1 entry of the row's module when it is connected; false otherwise.
     bool selectInClientList(int row);
 

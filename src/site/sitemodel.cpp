@@ -170,9 +170,10 @@ QVariant SiteModel::data(const QModelIndex &index, int role) const
 
 void SiteModel::setNames(const SiteNames &names)
 {
-    beginResetModel();
+    // The rows stay the same ones: the operator's chosen row stays chosen.
     m_names = names;
-    endResetModel();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 int SiteModel::rowOfConnection(quint64 connection) const

@@ -23,6 +23,7 @@
 using namespace kx;
 
 Q_DECLARE_METATYPE(kx::CheckRun)
+Q_DECLARE_METATYPE(kx::ChannelCheck)
 Q_DECLARE_METATYPE(kx::SerialListComparison)
 
 namespace {
@@ -359,6 +360,50 @@ private slots:
                  QStringLiteral("通道2：\n可疑读数1个：03\n位置03 可疑：10分钟内由25.00跳变到40.00"));
         QCOMPARE(summarise(runOf({answered(4, 3, {rom(1), rom(2), rom(3)}, kThreeReadings)}))[0].detail(),
                  QStringLiteral("通道4：无问题"));
+    }
+
+    // The names file's places stand beside the position numbers of the detail and of every
+    // problem that lists positions (a duplicate on another channel with that channel's place),
+    // the cable beside the channel's number; unnamed positions keep the number alone. The
+    // JSON's sameAs keeps the numbers.
+    void detailPutsPlacesBesideNumbers_data()
+    {
+        QTest::addColumn<ChannelCheck>("check");
+        QTest::addColumn<QString>("cable");
+        QTest::addColumn<QString>("detail");
+        ChannelCheck suspect = answered(2, 3, {rom(1), rom(2), rom(3)}, kThreeReadings);
+        suspect.suspicious.insert(3, QStringLiteral("可疑：上电值"));
+        QTest::newRow("a suspect, named channel")
+            << suspect << QStringLiteral("东2缆")
+            << QStringLiteral("通道2 东2缆：\n可疑读数1个：03（第3层）\n位置03（第3层） 可疑：上电值");
+        QTest::newRow("serial faults, one place unnamed")
+            << answered(2, 3, {brokenCrc(1), kEmpty, rom(3)},
+                        {temp(1, 2501), state(2, Reading::State::NotConnected), temp(3, 2503)})
+            << QString()
+            << QStringLiteral("通道2：\n校验码错误1个：01（顶层）\n空白1个：02\n未接1个：02");
+        QTest::newRow("a duplicate across channels")
+            << answered(2, 3, {rom(1), rom(2), rom(7)}, kThreeReadings) << QString()
+            << QStringLiteral("通道2：\n重复1组：03（第3层）=通道1 02（2.5m）");
+    }
+    void detailPutsPlacesBesideNumbers()
+    {
+        QFETCH(ChannelCheck, check);
+        QFETCH(QString, cable);
+        CheckRun run = runOf({answered(1, 3, {rom(5), rom(7), rom(6)}, kThreeReadings), check});
+        run.places[1] = {{2, QStringLiteral("2.5m")}};
+        run.places[2] = {{1, QStringLiteral("顶层")}, {3, QStringLiteral("第3层")}};
+        const QList<ChannelSummary> rows = summarise(run);
+        QTEST(rows[1].detail(cable), "detail");
+        const QJsonObject json = QJsonDocument::fromJson(reportJson(run)).object();
+        for (const QJsonValue serial : json["channels"][1]["serials"].toArray()) {
+            for (const QJsonValue same : serial["sameAs"].toArray())
+                QVERIFY2(!same.toString().contains(u'（'), qPrintable(same.toString()));
+        }
+        // The compare lists the positions of its channel with their places.
+        QCOMPARE(comparisonText({QStringLiteral("a.txt"), 2, SerialListComparison{{}, {1, 2}, {}, {}}},
+                                run.places.value(2)),
+                 QStringLiteral("与文件比较：a.txt，通道2\n相同0个\n不同2个：01（顶层）、02\n"
+                                "文件中缺少0个\n模块中缺少0个"));
     }
 
     void json()

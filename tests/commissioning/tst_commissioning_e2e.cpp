@@ -336,6 +336,7 @@ private slots:
         QVERIFY(names.open(QIODevice::WriteOnly));
         names.write("[default]\nposition 5=第5层\n"
                     "[module 127.0.0.1-7]\nname=7号仓\nchannel 2=东2缆\nchannel 1 position 5=2.5m\n"
+                    "channel 2 position 3=第3层\n"
                     "[module 127.0.0.1-8]\nname=别的仓\n");
         names.close();
         w.c().txtSignCables->setText(QStringLiteral("北缆"));
@@ -348,6 +349,16 @@ private slots:
         QCOMPARE(w.row(1).first(), QStringLiteral("2"));
         QCOMPARE(w.check().lastRun()->places.value(1).value(5), QStringLiteral("2.5m"));
         QCOMPARE(w.check().lastRun()->places.value(3).value(5), QStringLiteral("第5层"));
+        // The row's detail: the places beside the positions, the cable beside the channel as the
+        // table shows it (the box typed names channel 1 only).
+        w.c().grdCheck->selectRow(1);
+        QCOMPARE(w.c().txtCheckDetail->toPlainText(),
+                 QStringLiteral("通道2：\n搜索发现8个传感器，应有10个\n校验码错误1个：05（第5层）\n空白2个：09、10\n"
+                                "未接2个：09、10\n可疑读数1个：03（第3层）\n"
+                                "位置03（第3层） 可疑：85.00是传感器上电后尚未转换时的值"));
+        w.c().grdCheck->selectRow(0);
+        QVERIFY2(w.c().txtCheckDetail->toPlainText().startsWith(QStringLiteral("通道1 北缆：\n")),
+                 qPrintable(w.c().txtCheckDetail->toPlainText()));
 
         w.dialogs.fileAnswers.enqueue(w.file(QStringLiteral("named.pdf")));
         w.c().cmdExportReport->click();
@@ -357,13 +368,28 @@ private slots:
                                                                 QStringLiteral("-")})
                                  .normalized(QString::NormalizationForm_KC);
         for (const QString &t : {QStringLiteral("7号仓"), QStringLiteral("通道1 北缆 序列号与读数"),
-                                 QStringLiteral("05 2.5m"), QStringLiteral("05 第5层")})
+                                 QStringLiteral("05 2.5m"), QStringLiteral("05 第5层"),
+                                 QStringLiteral("校验码错误1个：05（第5层）"),
+                                 QStringLiteral("位置03（第3层） 可疑")})
             QVERIFY2(text.contains(t.normalized(QString::NormalizationForm_KC)),
                      qPrintable(t + QStringLiteral(" not in:\n") + text));
         const QJsonObject report =
             QJsonDocument::fromJson(fileBytes(w.file(QStringLiteral("named.json")))).object();
         QCOMPARE(report.value("channels").toArray()[0].toObject().value("places").toObject(),
                  (QJsonObject{{"5", "2.5m"}}));
+
+        // The next module checked gets its own bin, not the one offered for module 7; a module
+        // the file does not name leaves the box empty. The cables typed stay throughout.
+        std::vector<std::unique_ptr<sim::ModuleSimulator>> others; // each stays on the line
+        for (const auto &[address, bin] : {std::pair{8, QStringLiteral("别的仓")}, std::pair{9, QString()}}) {
+            sim::SimConfig cfg = goodModule();
+            cfg.address = uint8_t(address);
+            others.push_back(std::make_unique<sim::ModuleSimulator>(cfg));
+            QVERIFY(w.dial(*others.back()));
+            QVERIFY(w.run(*others.back()));
+            QCOMPARE(w.c().txtSignBin->text(), bin);
+            QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("北缆"));
+        }
     }
 
     void jumpFromTheGridsReading()

@@ -2,6 +2,8 @@
 // and three that hung up. What the README's screenshot shows (scripts/site-screenshot.sh).
 //
 //   site_showcase --ready FILE     FILE is created once the page is drawn
+//   site_showcase --names-dialog   with ten channels configured, and "编辑名称" open for 3号仓
+//                                  (scripts/names-dialog-screenshot.sh)
 
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
@@ -35,14 +37,19 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString ready = kx::showcase::readyPath(argc, argv);
+    const bool namesDialog = QCoreApplication::arguments().contains(QStringLiteral("--names-dialog"));
 
     QTemporaryDir dir;
-    kx::showcase::writeFile(dir.filePath(QStringLiteral("ModSet.set")), "1,4,40,1\r\n");
+    kx::showcase::writeFile(dir.filePath(QStringLiteral("ModSet.set")),
+                            namesDialog ? "1,10,40,1\r\n" : "1,4,40,1\r\n");
     QByteArray names = "[default]\nchannel 1=东1缆\nchannel 2=东2缆\nchannel 3=西1缆\nchannel 4=西2缆\n";
     for (int p = 1; p <= 40; ++p)
         names += QStringLiteral("position %1=第%2层\n").arg(p).arg((p + 3) / 4).toUtf8();
     for (int a = 1; a <= kModules; ++a)
         names += QStringLiteral("[module address %1]\nname=%1号仓\n").arg(a).toUtf8();
+    // 3号仓's own: a deeper cable on channel 3, the bottom layer named for this bin.
+    names += "[module 127.0.0.1-3]\nchannel 3=中心缆\nchannel 3 position 1=0.5m\nchannel 3 position 2=1.0m\n"
+             "position 40=底层\n";
     kx::showcase::writeFile(dir.filePath(QStringLiteral("names.ini")), names);
 
     kx::ScriptedDialogs dialogs;
@@ -90,6 +97,12 @@ int main(int argc, char *argv[])
     f.SSTab2->setCurrentWidget(&window.sitePage());
     window.sitePage().tblSite->resizeColumnsToContents();
     kx::showcase::pause(300);
+    if (namesDialog) {
+        for (int r = 0; r < window.site().model().rowCount(); ++r)
+            if (window.site().model().rows()[size_t(r)].address == 3)
+                window.site().editNames(r);
+        kx::showcase::pause(500);
+    }
     kx::showcase::tellReady(ready);
     return app.exec();
 }

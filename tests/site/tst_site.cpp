@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHostAddress>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kx;
@@ -74,6 +76,14 @@ struct Rig {
     SiteModel &model() { return w->site().model(); }
     QString cell(int row, SiteModel::Column c) { return model().cellText(row, c); }
 };
+
+// Text as an input method hands it to the focused box once the operator picks it.
+void typeText(QWidget *box, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(box, &commit);
+}
 
 QString endpointOf(const sim::ModuleSimulator &m)
 {
@@ -432,6 +442,90 @@ private slots:
         QTRY_VERIFY(!page.findChild<NamesDialog *>());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), text);
+        QCOMPARE(r.dialogs.messages.size(), 0);
+    }
+
+    // The dialog's position labels: a row per position, the label every channel shares and each
+    // channel's own; a label from a shared section is grey until changed. What the operator
+    // types goes into the module's own section, a label emptied leaves it, and every other line
+    // of the file stays as it was.
+    void editPositionLabels()
+    {
+        const QByteArray before = "# 城南粮库\n[default]\nposition 1=顶层\nposition 2=第2层\n\n"
+                                  "[module 127.0.0.1-3]\n# 东边\nchannel 2 position 2=2.5m\nposition 3=第3层\n\n"
+                                  "[module address 9]\nname=九号仓\n";
+        Rig r(3, before);
+        sim::SimConfig cfg;
+        cfg.address = 3;
+        r.dial(r.add(cfg));
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("3"));
+        SitePage &page = r.w->sitePage();
+        page.tblSite->setCurrentIndex(r.model().index(0, SiteModel::Name));
+        page.cmdEditNames->click();
+        NamesDialog *d = page.findChild<NamesDialog *>();
+        QTRY_VERIFY(d && d->isVisible());
+        QTableWidget *t = d->tblPositionNames;
+        QCOMPARE(t->rowCount(), 40);
+        QCOMPARE(t->columnCount(), 3); // every channel, channel 1, channel 2
+        auto text = [&](int position, int column) { return t->item(position - 1, column)->text(); };
+        auto grey = [&](int position, int column) { return !t->item(position - 1, column)->toolTip().isEmpty(); };
+        const QStringList shown{text(1, 0), text(1, 1), text(2, 0), text(2, 1), text(2, 2), text(3, 0), text(3, 2)};
+        QCOMPARE(shown, (QStringList{"顶层", "", "第2层", "", "2.5m", "第3层", ""}));
+        QVERIFY(grey(1, 0) && grey(2, 0));
+        QVERIFY(t->item(0, 0)->toolTip().contains(QStringLiteral("[default]")));
+        QVERIFY(!grey(2, 2) && !grey(3, 0));
+
+        // Typed as the operator types: into the cell's editor (Chinese comes from the input
+        // method), ended with Return.
+        auto type = [&](int position, int column, const QString &value) {
+            t->setCurrentCell(position - 1, column);
+            t->editItem(t->item(position - 1, column));
+            auto *editor = qobject_cast<QLineEdit *>(t->indexWidget(t->model()->index(position - 1, column)));
+            QVERIFY(editor);
+            editor->selectAll();
+            if (value.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Delete);
+            else
+                typeText(editor, value);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(text(position, column), value); // the view takes the text once back in its loop
+        };
+        type(2, 0, QStringLiteral("二层"));  // over a shared section's label
+        type(3, 0, QString());               // the module's own label emptied
+        type(2, 1, QStringLiteral("1.5m"));  // a channel's own beside the shared one
+        type(40, 2, QStringLiteral(" 底层 ")); // blanks around are dropped
+        QVERIFY(!grey(2, 0));
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+
+        QFile f(r.dir.filePath(QStringLiteral("names.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString after = QString::fromUtf8(f.readAll());
+        f.close();
+        QCOMPARE(after, QStringLiteral("# 城南粮库\n[default]\nposition 1=顶层\nposition 2=第2层\n\n"
+                                       "[module 127.0.0.1-3]\n# 东边\nchannel 2 position 2=2.5m\n"
+                                       "position 2=二层\nchannel 1 position 2=1.5m\nchannel 2 position 40=底层\n\n"
+                                       "[module address 9]\nname=九号仓\n"));
+        const ModuleId id{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 3};
+        const SiteNames &alarmsNames = r.w->alarms().names();
+        QCOMPARE(alarmsNames.positionName(id, 1, 2), QStringLiteral("1.5m"));
+        QCOMPARE(alarmsNames.positionName(id, 2, 2), QStringLiteral("2.5m"));
+        QCOMPARE(alarmsNames.positionName(id, 2, 40), QStringLiteral("底层"));
+        QCOMPARE(alarmsNames.positionName(id, 1, 3), QString());
+        QCOMPARE(r.model().names().positionName(id, 1, 1), QStringLiteral("顶层"));
+
+        // Opened again (the row stays chosen), nothing changed: OK writes nothing.
+        page.cmdEditNames->click();
+        d = page.findChild<NamesDialog *>();
+        QTRY_VERIFY(d && d->isVisible());
+        QCOMPARE(d->tblPositionNames->item(1, 0)->text(), QStringLiteral("二层"));
+        QVERIFY(d->tblPositionNames->item(1, 0)->toolTip().isEmpty());
+        QCOMPARE(d->tblPositionNames->item(1, 1)->text(), QStringLiteral("1.5m"));
+        r.write(QStringLiteral("names.ini"), after.toUtf8() + "# by hand\n");
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!page.findChild<NamesDialog *>());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), after + QStringLiteral("# by hand\n"));
         QCOMPARE(r.dialogs.messages.size(), 0);
     }
 
