@@ -353,7 +353,7 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
         if (newAlarm && m_settings.sound)
             QApplication::beep();
         if (m_journal.isOpen() && !m_journalFailed) {
-            m_unwritten.append(events);
+            m_unwritten.add(events);
             if (!m_journalTimer.isActive())
                 m_journalTimer.start();
         }

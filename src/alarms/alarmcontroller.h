@@ -120,7 +120,7 @@ private:
     double m_suspectJump = 10;
     QTimer m_tickTimer;
     QTimer m_journalTimer;
-    QList<AlarmEvent> m_unwritten;
+    JournalQueue m_unwritten;
     bool m_journalFailed = false;
     int m_lastCount = -1;
 

@@ -291,18 +291,33 @@ struct HistoryStore::MinuteRow {
 struct HistoryStore::LatestRow {
     static constexpr int kEntry = 15;
     struct Entry {
-        int position = 0;
         qint64 timeMs = 0;
-        Reading::State state = Reading::State::Temperature;
+        int position = 0;
         int hundredths = 0;
+        Reading::State state = Reading::State::Temperature;
         Suspicion suspect = Suspicion::None;
     };
-    std::map<int, Entry> entries;
+    // By position, ascending: 24 bytes a sensor (a tree node was three times that), and the
+    // positions of a reply come in order, so a new one goes at the end.
+    std::vector<Entry> entries;
     bool dirty = false;
+    // The entry of a position, a new one (position 0) when there is none yet.
+    Entry &at(int position)
+    {
+        if (entries.empty() || entries.back().position < position) {
+            entries.push_back(Entry{});
+            return entries.back();
+        }
+        auto it = std::lower_bound(entries.begin(), entries.end(), position,
+                                   [](const Entry &e, int p) { return e.position < p; });
+        if (it == entries.end() || it->position != position)
+            it = entries.insert(it, Entry{});
+        return *it;
+    }
     qint64 newest() const
     {
         qint64 t = std::numeric_limits<qint64>::min();
-        for (const auto &[p, e] : entries)
+        for (const Entry &e : entries)
             t = std::max(t, e.timeMs);
         return t;
     }
@@ -310,8 +325,8 @@ struct HistoryStore::LatestRow {
     {
         QByteArray b;
         b.reserve(qsizetype(entries.size()) * kEntry);
-        for (const auto &[p, e] : entries) {
-            put16(b, p);
+        for (const Entry &e : entries) {
+            put16(b, e.position);
             put64(b, e.timeMs);
             b.append(char(stateCode(e.state) | suspicionCode(e.suspect) << 2));
             put32(b, e.hundredths);
@@ -329,7 +344,7 @@ struct HistoryStore::LatestRow {
             e.state = stateOf(quint8(p[10]) & 3);
             e.suspect = suspicionOf(quint8(p[10]) >> 2 & 3);
             e.hundredths = int(qint32(get32(p + 11)));
-            entries[e.position] = e;
+            at(e.position) = e;
         }
     }
 };
@@ -782,9 +797,9 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
     const qint64 m = r.timeMs >= 0 ? r.timeMs / kMinuteMs : (r.timeMs - kMinuteMs + 1) / kMinuteMs;
     const int off = int(r.timeMs - m * kMinuteMs);
     for (const RecordedReading &x : r.readings) {
-        LatestRow::Entry &e = latest->entries[x.position];
+        LatestRow::Entry &e = latest->at(x.position);
         if (e.position == 0 || e.timeMs <= r.timeMs) {
-            e = {x.position, r.timeMs, x.state, x.state == Reading::State::Temperature ? x.hundredths : 0,
+            e = {r.timeMs, x.position, x.state == Reading::State::Temperature ? x.hundredths : 0, x.state,
                  x.suspect};
             latest->dirty = true;
         }
@@ -1114,7 +1129,7 @@ int HistoryStore::pruneChannel(const Channel &c, qint64 rawCutoffMs, qint64 keep
             latest.unpack(q.value(0).toByteArray());
         q.finish();
         const size_t before = latest.entries.size();
-        std::erase_if(latest.entries, [&](const auto &e) { return e.second.timeMs < keepCutoffMs; });
+        std::erase_if(latest.entries, [&](const LatestRow::Entry &e) { return e.timeMs < keepCutoffMs; });
         if (latest.entries.empty()) {
             // Nothing of the channel is new enough: whatever is left of it goes.
             for (const char *table : {"reply", "suspect", "channel_latest"}) {
@@ -1464,11 +1479,11 @@ QList<StoredReading> HistoryStore::latest(qint64 module)
     while (q.next()) {
         LatestRow row;
         row.unpack(q.value(1).toByteArray());
-        for (const auto &[p, e] : row.entries) {
+        for (const LatestRow::Entry &e : row.entries) {
             StoredReading r;
             r.timeMs = e.timeMs;
             r.channel = q.value(0).toInt();
-            r.position = p;
+            r.position = e.position;
             r.state = e.state;
             r.hundredths = e.hundredths;
             r.suspect = e.suspect;

@@ -135,6 +135,9 @@ public:
 
     // Every alarm not Normal, newest raise first.
     QList<Alarm> alarms() const;
+    // One alarm as it is now, or nullptr when it is Normal. The engine keeps its alarms in a
+    // compact form of its own: the pointer is good until the next call of alarm() or the next
+    // change of the engine, whichever comes first.
     const Alarm *alarm(const AlarmKey &key) const;
     // Unacknowledged, not shelved and not suppressed: what the counter on the main window shows.
     int unacknowledgedCount() const;
@@ -153,6 +156,26 @@ private:
     struct Sensor;
     struct Channel;
     struct Module;
+    // An alarm as the engine keeps it, some 80 bytes beside its key: its texts (the module's
+    // name, the operators) are numbers in m_texts, which holds each distinct text once.
+    struct Stored {
+        quint64 id = 0;
+        double value = 0;
+        double limit = 0;
+        qint64 raisedMs = 0;
+        qint64 changedMs = 0;
+        qint64 acknowledgedMs = 0;
+        qint64 shelvedUntilMs = 0;
+        quint64 group = 0;
+        quint32 moduleName = 0; // 0: a null text
+        quint32 acknowledgedBy = 0;
+        quint32 shelvedBy = 0;
+        AlarmState state = AlarmState::Normal;
+        bool conditionActive = false;
+        bool suppressed = false;
+    };
+    quint32 textId(const QString &text);
+    Alarm alarmOf(const AlarmKey &key, const Stored &s) const;
     qint64 advance(qint64 timeMs);
     Module &module(const ModuleId &id);
     Channel &channel(Module &m, int channel);
@@ -165,7 +188,7 @@ private:
     void raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit);
     void clear(QList<AlarmEvent> &out, const AlarmKey &key, double value);
     void setSuppressed(const ModuleId &module, bool suppressed);
-    Alarm *find(const AlarmKey &key);
+    Stored *find(const AlarmKey &key);
     void erase(const AlarmKey &key);
 
     AlarmRules m_rules;
@@ -178,8 +201,13 @@ private:
     qint64 m_groupStartMs = 0;
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
-    QHash<AlarmKey, Alarm> m_alarms;
+    QHash<AlarmKey, Stored> m_alarms;
     QSet<AlarmKey> m_shelved;
+    // Every text an alarm has named, once; index 0 is the null text. Module names and operators
+    // are few, so the list stays short whatever the number of alarms.
+    QList<QString> m_texts{QString()};
+    QHash<QString, quint32> m_textIds;
+    mutable Alarm m_looked; // what alarm() points to
 };
 
 } // namespace kx
