@@ -216,6 +216,23 @@ std::vector<RecordedReading> unpackReply(const QByteArray &b)
 
 } // namespace
 
+QByteArray packReplyExactly(const std::vector<RecordedReading> &readings)
+{
+    if (readings.size() > 0xffff)
+        return {};
+    for (size_t k = 0; k < readings.size(); ++k) {
+        const int p = readings[k].position;
+        if (p != int(k) + 1 && (p < 0 || p > 0xffff))
+            return {};
+    }
+    return packReply(readings);
+}
+
+std::vector<RecordedReading> unpackReplyReadings(const QByteArray &packed)
+{
+    return unpackReply(packed);
+}
+
 // The lowest and highest temperature of every sensor of a channel in one minute, with their
 // times, for a chart of days and weeks while the raw replies are kept:
 //   u8 1, u16 m, then for positions 1 to m: u16 low word, u16 high word, u16 low ms into the
