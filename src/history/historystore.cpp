@@ -244,10 +244,16 @@ struct HistoryStore::MinuteRow {
         int count = 0; // 0 or 1: whether the minute had a temperature
         int lo = 0, hi = 0, loOff = 0, hiOff = 0;
     };
+    // A position as it is packed: the words and the times into the minute, loOff kNone while
+    // the minute has no temperature of it. Eight bytes rather than a decoded Entry's twenty.
+    struct Slot {
+        quint16 lo = 0, hi = 0;
+        quint16 loOff = kNone, hiOff = kNone;
+    };
     qint64 module = 0;
     int channel = 0;
     qint64 minute = 0;
-    std::vector<Entry> entries;
+    std::vector<Slot> entries;
     bool dirty = false;
 
     void add(int position, int hundredths, int offMs)
@@ -256,18 +262,20 @@ struct HistoryStore::MinuteRow {
             return;
         if (entries.size() < size_t(position))
             entries.resize(size_t(position));
-        Entry &e = entries[size_t(position - 1)];
-        const int v = fromWord(wordOf(hundredths));
-        if (e.count == 0) {
-            e = {1, v, v, offMs, offMs};
+        Slot &e = entries[size_t(position - 1)];
+        const int w = wordOf(hundredths);
+        const int v = fromWord(w);
+        if (e.loOff == kNone) {
+            e = {quint16(w), quint16(w), quint16(offMs), quint16(offMs)};
         } else {
-            if (v < e.lo || (v == e.lo && offMs < e.loOff)) {
-                e.lo = v;
-                e.loOff = offMs;
+            const int lo = fromWord(e.lo), hi = fromWord(e.hi);
+            if (v < lo || (v == lo && offMs < e.loOff)) {
+                e.lo = quint16(w);
+                e.loOff = quint16(offMs);
             }
-            if (v > e.hi || (v == e.hi && offMs < e.hiOff)) {
-                e.hi = v;
-                e.hiOff = offMs;
+            if (v > hi || (v == hi && offMs < e.hiOff)) {
+                e.hi = quint16(w);
+                e.hiOff = quint16(offMs);
             }
         }
         dirty = true;
@@ -278,11 +286,11 @@ struct HistoryStore::MinuteRow {
         b.reserve(3 + qsizetype(entries.size()) * kEntry);
         b.append(char(1));
         put16(b, int(entries.size()));
-        for (const Entry &e : entries) {
-            put16(b, wordOf(e.lo));
-            put16(b, wordOf(e.hi));
-            put16(b, e.count ? e.loOff : kNone);
-            put16(b, e.count ? e.hiOff : kNone);
+        for (const Slot &e : entries) {
+            put16(b, e.lo);
+            put16(b, e.hi);
+            put16(b, e.loOff);
+            put16(b, e.hiOff);
         }
         return b;
     }
@@ -298,8 +306,12 @@ struct HistoryStore::MinuteRow {
             return;
         const int m = std::min<qsizetype>(get16(b.constData() + 1), (b.size() - 3) / kEntry);
         entries.resize(size_t(m));
-        for (int k = 0; k < m; ++k)
-            entries[size_t(k)] = entryAt(b.constData() + 3 + k * kEntry);
+        for (int k = 0; k < m; ++k) {
+            const char *p = b.constData() + 3 + k * kEntry;
+            const auto loOff = quint16(get16(p + 4));
+            entries[size_t(k)] = {quint16(get16(p)), quint16(get16(p + 2)), loOff,
+                                  loOff == kNone ? quint16(kNone) : quint16(get16(p + 6))};
+        }
     }
 };
 
@@ -811,6 +823,8 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
     LatestRow *latest = latestRow(module, r.channel);
     if (!latest)
         return false;
+    if (latest->entries.capacity() < r.readings.size())
+        latest->entries.reserve(r.readings.size());
     const qint64 m = r.timeMs >= 0 ? r.timeMs / kMinuteMs : (r.timeMs - kMinuteMs + 1) / kMinuteMs;
     const int off = int(r.timeMs - m * kMinuteMs);
     for (const RecordedReading &x : r.readings) {
@@ -822,8 +836,13 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
         }
         if (x.state != Reading::State::Temperature)
             continue;
-        if (!minute && !(minute = minuteRow(module, r.channel, m)))
-            return false;
+        if (!minute) {
+            if (!(minute = minuteRow(module, r.channel, m)))
+                return false;
+            // A row grows once to the reply's length, not by doubling as positions come.
+            if (minute->entries.capacity() < r.readings.size())
+                minute->entries.reserve(r.readings.size());
+        }
         minute->add(x.position, x.hundredths, off);
         if (x.suspect != Suspicion::None) {
             QSqlQuery s(db);
