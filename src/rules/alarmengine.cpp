@@ -188,12 +188,29 @@ Alarm AlarmEngine::alarmOf(const AlarmKey &key, const Stored &s) const
     a.limit = s.limit;
     a.raisedMs = s.raisedMs;
     a.changedMs = s.changedMs;
-    a.acknowledgedBy = m_texts[s.acknowledgedBy];
-    a.acknowledgedMs = s.acknowledgedMs;
-    a.shelvedUntilMs = s.shelvedUntilMs;
-    a.shelvedBy = m_texts[s.shelvedBy];
+    if (const auto h = m_handling.constFind(key); h != m_handling.constEnd()) {
+        a.acknowledgedBy = m_texts[h->acknowledgedBy];
+        a.acknowledgedMs = h->acknowledgedMs;
+        a.shelvedUntilMs = h->shelvedUntilMs;
+        a.shelvedBy = m_texts[h->shelvedBy];
+    }
     a.group = s.group;
     return a;
+}
+
+void AlarmEngine::setHandling(const AlarmKey &key, const std::function<void(Handling &)> &change)
+{
+    auto it = m_handling.find(key);
+    if (it == m_handling.end()) {
+        Handling h;
+        change(h);
+        if (!h.isEmpty())
+            m_handling.insert(key, h);
+        return;
+    }
+    change(*it);
+    if (it->isEmpty())
+        m_handling.erase(it);
 }
 
 AlarmEngine::Stored *AlarmEngine::find(const AlarmKey &key)
@@ -214,6 +231,7 @@ const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
 void AlarmEngine::erase(const AlarmKey &key)
 {
     m_alarms.remove(key);
+    m_handling.remove(key);
     m_shelved.remove(key);
 }
 
@@ -253,8 +271,10 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     a->limit = limit;
     a->raisedMs = m_nowMs;
     a->changedMs = m_nowMs;
-    a->acknowledgedBy = 0;
-    a->acknowledgedMs = 0;
+    setHandling(key, [](Handling &h) {
+        h.acknowledgedBy = 0;
+        h.acknowledgedMs = 0;
+    });
     AlarmEvent e;
     if (m_group == 0 || m_nowMs - m_groupStartMs > kGroupWindowMs) {
         ++m_group;
@@ -453,8 +473,9 @@ QList<AlarmEvent> AlarmEngine::tick(qint64 timeMs)
     }
     const QList<AlarmKey> shelved(m_shelved.cbegin(), m_shelved.cend());
     for (const AlarmKey &k : shelved) {
-        const Stored *a = find(k);
-        if (a && a->shelvedUntilMs <= now) {
+        const auto h = m_handling.constFind(k);
+        const qint64 until = h == m_handling.constEnd() ? 0 : h->shelvedUntilMs;
+        if (find(k) && until <= now) {
             if (auto e = unshelve(k, QString(), now))
                 out.append(std::move(*e));
         }
@@ -471,8 +492,11 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
         return std::nullopt;
     a->state =
         a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
-    a->acknowledgedBy = textId(operatorName);
-    a->acknowledgedMs = now;
+    const quint32 by = textId(operatorName);
+    setHandling(key, [&](Handling &h) {
+        h.acknowledgedBy = by;
+        h.acknowledgedMs = now;
+    });
     a->changedMs = now;
     AlarmEvent e;
     e.type = AlarmEvent::Type::Acknowledged;
@@ -492,8 +516,11 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
     if (!a || untilMs <= now)
         return std::nullopt;
     a->state = AlarmState::Shelved;
-    a->shelvedUntilMs = untilMs;
-    a->shelvedBy = textId(operatorName);
+    const quint32 by = textId(operatorName);
+    setHandling(key, [&](Handling &h) {
+        h.shelvedUntilMs = untilMs;
+        h.shelvedBy = by;
+    });
     a->changedMs = now;
     m_shelved.insert(key);
     AlarmEvent e;
@@ -514,12 +541,15 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
     m_shelved.remove(key);
     // What was shelved and is still past its limit asks for the operator again.
     a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
-    a->shelvedUntilMs = 0;
+    const bool asksAgain = a->conditionActive;
+    setHandling(key, [&](Handling &h) {
+        h.shelvedUntilMs = 0;
+        if (asksAgain) {
+            h.acknowledgedBy = 0;
+            h.acknowledgedMs = 0;
+        }
+    });
     a->changedMs = now;
-    if (a->conditionActive) {
-        a->acknowledgedBy = 0;
-        a->acknowledgedMs = 0;
-    }
     AlarmEvent e;
     e.type = AlarmEvent::Type::Unshelved;
     e.timeMs = now;

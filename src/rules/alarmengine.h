@@ -156,24 +156,30 @@ private:
     struct Sensor;
     struct Channel;
     struct Module;
-    // An alarm as the engine keeps it, some 80 bytes beside its key: its texts (the module's
-    // name, the operators) are numbers in m_texts, which holds each distinct text once.
+    // An alarm as the engine keeps it, 56 bytes beside its key: its module's name is a number
+    // in m_texts, which holds each distinct text once; who acknowledged or shelved it, and when,
+    // is kept apart (Handling) for the few alarms an operator has touched.
     struct Stored {
         quint64 id = 0;
         double value = 0;
         double limit = 0;
         qint64 raisedMs = 0;
         qint64 changedMs = 0;
-        qint64 acknowledgedMs = 0;
-        qint64 shelvedUntilMs = 0;
         quint64 group = 0;
         quint32 moduleName = 0; // 0: a null text
-        quint32 acknowledgedBy = 0;
-        quint32 shelvedBy = 0;
         AlarmState state = AlarmState::Normal;
         bool conditionActive = false;
         bool suppressed = false;
     };
+    struct Handling {
+        qint64 acknowledgedMs = 0;
+        qint64 shelvedUntilMs = 0;
+        quint32 acknowledgedBy = 0; // in m_texts
+        quint32 shelvedBy = 0;
+        bool isEmpty() const { return !acknowledgedMs && !shelvedUntilMs && !acknowledgedBy && !shelvedBy; }
+    };
+    // Keeps an alarm's Handling only while something is in it.
+    void setHandling(const AlarmKey &key, const std::function<void(Handling &)> &change);
     quint32 textId(const QString &text);
     Alarm alarmOf(const AlarmKey &key, const Stored &s) const;
     qint64 advance(qint64 timeMs);
@@ -202,6 +208,7 @@ private:
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
     QHash<AlarmKey, Stored> m_alarms;
+    QHash<AlarmKey, Handling> m_handling;
     QSet<AlarmKey> m_shelved;
     // Every text an alarm has named, once; index 0 is the null text. Module names and operators
     // are few, so the list stays short whatever the number of alarms.
