@@ -9,6 +9,7 @@
 #include "session/dialogs.h"
 
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -169,6 +170,45 @@ private slots:
         QVERIFY(queue.isEmpty());
         QVERIFY(journal.append(queue));
         QCOMPARE(journal.count(), events.size());
+    }
+
+    // A flood of raises is written as it grows, not all at the timer's turn: thousands of rows
+    // never wait at once, and none is lost or written twice.
+    void floodIsWrittenAsItGrows()
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        MainWindow w(MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")},
+                                       &dialogs, QStringLiteral("tester")});
+        AlarmController &alarms = w.alarms();
+        QVERIFY2(alarms.journal().isOpen(), qPrintable(alarms.stateText()));
+        QSignalSpy transitions(&alarms, &AlarmController::transitions);
+        // 10 cables of 255 sensors at 50 °C: High and HighHigh each, however many readings the
+        // rules ask for before a raise.
+        int raised = 0;
+        for (int read = 0; read < 1000 && raised == 0; ++read) {
+            for (int group = 1; group <= 10; ++group) {
+                ReadingsEvent e;
+                e.timeMs = 1767225600000 + read * 1000;
+                e.ipv4 = 0x7f000001;
+                e.address = 1;
+                e.group = group;
+                for (int p = 1; p <= AlarmEngine::kMaxPosition; ++p)
+                    e.readings.append(Reading{p, Reading::State::Temperature, 5000});
+                alarms.onReadings(e);
+            }
+            raised = alarms.engine().count();
+        }
+        QCOMPARE(raised, 10 * AlarmEngine::kMaxPosition * 2);
+        // No turn of the event loop yet, so the timer has not written anything.
+        const qint64 written = alarms.journal().count();
+        QVERIFY2(written >= raised - AlarmController::kJournalFlushRows, qPrintable(QString::number(written)));
+        alarms.flushJournal();
+        QCOMPARE(alarms.journal().count(), qint64(raised));
+        qint64 events = 0;
+        for (const QList<QVariant> &args : transitions)
+            events += args[0].value<QList<AlarmEvent>>().size();
+        QCOMPARE(events, qint64(raised));
     }
 
     void journalTellsALockFromOtherFailures()
