@@ -2,26 +2,40 @@
 // sensors each: the time of a round over one module and over N, the longest the window's event
 // loop was held up while rounds ran, and the memory the tool holds per module.
 //
+// Each size runs in a process of its own (this program again, with --one), so that no run lives
+// on memory another one left. Memory is the growth of the process's resident set from just
+// before the modules dial in to the end of the rounds. What the tool holds whatever the number
+// of modules (the window, the traffic log's ring as far as the traffic has filled it, the
+// databases' page caches) would be shared out over the modules if the growth of one run were
+// divided by N; so rss_kb_per_module is what one more module costs: the growth over N modules
+// less the growth over 10 (1 when N is 10 or fewer), divided by the difference in modules. The
+// line before the last gives the whole growth and that growth divided by N.
+//
 // Last line: modules=<N> round_s=<round over N> stall_ms=<longest gap> rss_kb_per_module=<KB>
 //
 //   bench_patrol [modules] [rounds] [reply delay ms]     50 modules, 3 rounds, no delay unless given
 
 #include "app/mainwindow.h"
+#include "history/historycontroller.h"
+#include "history/historywriter.h"
 #include "session/dialogs.h"
 #include "session/session.h"
 #include "site/patrol.h"
 #include "site/sitecontroller.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -59,7 +73,10 @@ int learned(kx::MainWindow &w)
 struct Result {
     double roundS = 0;
     qint64 stallMs = 0;
-    long rssPerModuleKb = 0;
+    long rssKb = 0;          // growth from before the modules dial in to after the rounds
+    long rssConnectedKb = 0; // growth once all have dialled in and been learnt
+    int queuePeak = 0;       // the history writer's queue at its longest: replies and bytes
+    qint64 queuePeakBytes = 0;
 };
 
 // Rounds over `modules` simulated modules; the round time is the mean over `rounds`.
@@ -124,26 +141,76 @@ Result run(int modules, int rounds, int delayMs)
     patrol.stop();
     result.roundS = total / rounds;
     result.stallMs = longest;
-    result.rssPerModuleKb = (rssKb() - rssBefore) / std::max(1, modules);
-    std::printf("modules=%d rss_kb_connected=%ld rss_kb_after_rounds=%ld\n", modules, rssConnected - rssBefore,
-                rssKb() - rssBefore);
+    result.rssKb = rssKb() - rssBefore;
+    result.rssConnectedKb = rssConnected - rssBefore;
+    if (const kx::HistoryWriter *writer = w.history().writer()) {
+        result.queuePeak = writer->peakQueued();
+        result.queuePeakBytes = writer->peakQueuedBytes();
+    }
     sim.terminate();
     sim.waitForFinished(3000);
     return result;
+}
+
+// The figures of one size, from a process of its own.
+std::map<QString, QString> runApart(int modules, int rounds, int delayMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--one"), QString::number(modules), QString::number(rounds), QString::number(delayMs)});
+    std::map<QString, QString> out;
+    if (!p.waitForFinished(600000))
+        return out;
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    static const QRegularExpression pair(QStringLiteral("(\\w+)=(\\S+)"));
+    auto it = pair.globalMatch(QString::fromUtf8(lines.last()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out[m.captured(1)] = m.captured(2);
+    }
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--one") == 0) {
+        QApplication app(argc, argv);
+        const int modules = argc > 2 ? std::max(1, atoi(argv[2])) : 50;
+        const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+        const int delayMs = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
+        const Result r = run(modules, rounds, delayMs);
+        std::printf("modules=%d round_s=%.3f stall_ms=%lld rss_kb=%ld rss_kb_connected=%ld history_queue_peak=%d "
+                    "history_queue_peak_kb=%lld\n",
+                    modules, r.roundS, static_cast<long long>(r.stallMs), r.rssKb, r.rssConnectedKb, r.queuePeak,
+                    static_cast<long long>(r.queuePeakBytes / 1024));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
     const int modules = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const int delayMs = argc > 3 ? std::max(0, atoi(argv[3])) : 0;
-    const Result one = run(1, rounds, delayMs);
-    std::printf("one_module round_s=%.3f\n", one.roundS);
-    const Result many = run(modules, rounds, delayMs);
-    std::printf("modules=%d round_s=%.3f stall_ms=%lld rss_kb_per_module=%ld\n", modules, many.roundS,
-                static_cast<long long>(many.stallMs), many.rssPerModuleKb);
-    return 0;
+    auto one = runApart(1, rounds, delayMs);
+    std::printf("one_module round_s=%s rss_kb=%s\n", qPrintable(one[QStringLiteral("round_s")]),
+                qPrintable(one[QStringLiteral("rss_kb")]));
+    const int baseModules = modules > 10 ? 10 : 1;
+    auto base = baseModules == 1 ? one : runApart(baseModules, rounds, delayMs);
+    if (baseModules != 1)
+        std::printf("modules=%d round_s=%s rss_kb=%s\n", baseModules, qPrintable(base[QStringLiteral("round_s")]),
+                    qPrintable(base[QStringLiteral("rss_kb")]));
+    auto many = modules == 1 ? one : runApart(modules, rounds, delayMs);
+    const long total = many[QStringLiteral("rss_kb")].toLong();
+    const long perModule = modules == baseModules
+                               ? total
+                               : (total - base[QStringLiteral("rss_kb")].toLong()) / (modules - baseModules);
+    std::printf("modules=%d rss_kb_total=%ld rss_kb_total_per_module=%ld rss_kb_connected=%s "
+                "history_queue_peak=%s history_queue_peak_kb=%s\n",
+                modules, total, total / modules, qPrintable(many[QStringLiteral("rss_kb_connected")]),
+                qPrintable(many[QStringLiteral("history_queue_peak")]),
+                qPrintable(many[QStringLiteral("history_queue_peak_kb")]));
+    std::printf("modules=%d round_s=%s stall_ms=%s rss_kb_per_module=%ld\n", modules,
+                qPrintable(many[QStringLiteral("round_s")]), qPrintable(many[QStringLiteral("stall_ms")]), perModule);
+    return many.empty() ? 1 : 0;
 }

@@ -353,8 +353,11 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
         if (newAlarm && m_settings.sound)
             QApplication::beep();
         if (m_journal.isOpen() && !m_journalFailed) {
-            m_unwritten.append(events);
-            if (!m_journalTimer.isActive())
+            m_unwritten.add(events);
+            // Not while another connection holds the file: that waits for the timer's next try.
+            if (m_unwritten.size() >= kJournalFlushRows && !m_journalBusy)
+                flushJournal();
+            else if (!m_journalTimer.isActive())
                 m_journalTimer.start();
         }
         emit transitions(events);
@@ -376,12 +379,14 @@ void AlarmController::flushJournal()
         // Locked longer than the busy timeout: try again with the next rows; anything else ends
         // the journal, once told.
         if (m_journal.busy()) {
+            m_journalBusy = true;
             m_journalTimer.start();
             return;
         }
         m_journalFailed = true;
         setState(tr("报警记录写入失败：%1").arg(m_journal.error()));
     }
+    m_journalBusy = false;
     m_unwritten.clear();
 }
 

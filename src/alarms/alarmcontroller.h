@@ -41,6 +41,9 @@ public:
     static constexpr int kTickMs = 5000;
     // Journal rows are written together after this long: a flood is one transaction.
     static constexpr int kJournalFlushMs = 200;
+    // ... or once this many wait, so that a flood of alarms waits in bounded memory and each write
+    // holds the window for a bounded time.
+    static constexpr int kJournalFlushRows = 2048;
 
     explicit AlarmController(Session &session, QObject *parent = nullptr);
     ~AlarmController() override;
@@ -120,8 +123,9 @@ private:
     double m_suspectJump = 10;
     QTimer m_tickTimer;
     QTimer m_journalTimer;
-    QList<AlarmEvent> m_unwritten;
+    JournalQueue m_unwritten;
     bool m_journalFailed = false;
+    bool m_journalBusy = false; // the last write found the file locked
     int m_lastCount = -1;
 
     CableMemories m_memory; // the suspect checks' memory of every sensor

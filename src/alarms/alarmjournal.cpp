@@ -107,6 +107,65 @@ JournalRow journalRowOf(const AlarmEvent &e)
     return r;
 }
 
+quint32 JournalQueue::textId(const QString &text)
+{
+    if (text.isNull())
+        return 0;
+    // QHash takes a null and an empty text for the same key; the null one never goes in.
+    const auto it = m_textIds.constFind(text);
+    if (it != m_textIds.constEnd())
+        return *it;
+    const auto id = quint32(m_texts.size());
+    m_texts.append(text);
+    m_textIds.insert(text, id);
+    return id;
+}
+
+void JournalQueue::add(const AlarmEvent &e)
+{
+    const JournalRow r = journalRowOf(e);
+    m_entries.push_back(Entry{r.timeMs, r.alarmId, r.value, r.limit, r.shelvedUntilMs, r.module.ipv4,
+                              qint32(r.module.address), qint32(r.channel), qint32(r.position),
+                              textId(r.moduleName), textId(r.operatorName), r.type, r.kind, r.state,
+                              r.conditionActive});
+}
+
+void JournalQueue::add(const QList<AlarmEvent> &events)
+{
+    m_entries.reserve(m_entries.size() + size_t(events.size()));
+    for (const AlarmEvent &e : events)
+        add(e);
+}
+
+void JournalQueue::clear()
+{
+    // The flood's memory goes back, not only its rows.
+    std::vector<Entry>().swap(m_entries);
+    m_texts = {QString()};
+    m_textIds.clear();
+}
+
+JournalRow JournalQueue::row(qsizetype k) const
+{
+    const Entry &e = m_entries[size_t(k)];
+    JournalRow r;
+    r.timeMs = e.timeMs;
+    r.type = e.type;
+    r.alarmId = e.alarmId;
+    r.module = ModuleId{e.ipv4, e.address};
+    r.moduleName = m_texts[e.moduleName];
+    r.channel = e.channel;
+    r.position = e.position;
+    r.kind = e.kind;
+    r.value = e.value;
+    r.limit = e.limit;
+    r.state = e.state;
+    r.conditionActive = e.conditionActive;
+    r.operatorName = m_texts[e.operatorName];
+    r.shelvedUntilMs = e.shelvedUntilMs;
+    return r;
+}
+
 AlarmJournal::AlarmJournal() : m_connection(QStringLiteral("kx-alarm-journal-%1").arg(++g_connections)) {}
 
 AlarmJournal::~AlarmJournal()
@@ -186,6 +245,13 @@ void AlarmJournal::close()
 
 bool AlarmJournal::append(const QList<AlarmEvent> &events)
 {
+    JournalQueue queue;
+    queue.add(events);
+    return append(queue);
+}
+
+bool AlarmJournal::append(const JournalQueue &events)
+{
     if (!m_open)
         return false;
     m_busy = false;
@@ -200,8 +266,8 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
         " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
         // A null QString binds as NULL: no name and no operator are stored as "".
         " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
-    for (const AlarmEvent &e : events) {
-        const JournalRow r = journalRowOf(e);
+    for (qsizetype k = 0; k < events.size(); ++k) {
+        const JournalRow r = events.row(k);
         q.addBindValue(r.timeMs);
         q.addBindValue(QString::fromLatin1(kTypeKeys[size_t(r.type)]));
         q.addBindValue(qint64(r.alarmId));

@@ -7,10 +7,12 @@
 #include "rules/sitenames.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QSqlError>
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -34,6 +36,43 @@ struct JournalRow {
 
 JournalRow journalRowOf(const AlarmEvent &e);
 
+// Events waiting for the journal, as the rows they become: some 70 bytes each rather than a whole
+// event, their texts (module names, operators) held once each. A flood of alarms waits here
+// between two writes.
+class JournalQueue {
+public:
+    void add(const AlarmEvent &e);
+    void add(const QList<AlarmEvent> &events);
+    bool isEmpty() const { return m_entries.empty(); }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    void clear();
+    // The row of the k-th event, as journalRowOf gives it.
+    JournalRow row(qsizetype k) const;
+
+private:
+    struct Entry {
+        qint64 timeMs;
+        quint64 alarmId;
+        double value;
+        double limit;
+        qint64 shelvedUntilMs;
+        quint32 ipv4;
+        qint32 address;
+        qint32 channel;
+        qint32 position;
+        quint32 moduleName; // in m_texts; 0: a null text
+        quint32 operatorName;
+        AlarmEvent::Type type;
+        AlarmKind kind;
+        AlarmState state;
+        bool conditionActive;
+    };
+    quint32 textId(const QString &text);
+    std::vector<Entry> m_entries;
+    QList<QString> m_texts{QString()};
+    QHash<QString, quint32> m_textIds;
+};
+
 class AlarmJournal {
 public:
     AlarmJournal();
@@ -52,6 +91,7 @@ public:
 
     // The events in one transaction: all of them or, on failure, none.
     bool append(const QList<AlarmEvent> &events);
+    bool append(const JournalQueue &events);
     qint64 count();
     // Every row in [fromMs, toMs), oldest first; `row` returns false to stop.
     bool forEach(qint64 fromMs, qint64 toMs, const std::function<bool(const JournalRow &)> &row);

@@ -216,6 +216,23 @@ std::vector<RecordedReading> unpackReply(const QByteArray &b)
 
 } // namespace
 
+QByteArray packReplyExactly(const std::vector<RecordedReading> &readings)
+{
+    if (readings.size() > 0xffff)
+        return {};
+    for (size_t k = 0; k < readings.size(); ++k) {
+        const int p = readings[k].position;
+        if (p != int(k) + 1 && (p < 0 || p > 0xffff))
+            return {};
+    }
+    return packReply(readings);
+}
+
+std::vector<RecordedReading> unpackReplyReadings(const QByteArray &packed)
+{
+    return unpackReply(packed);
+}
+
 // The lowest and highest temperature of every sensor of a channel in one minute, with their
 // times, for a chart of days and weeks while the raw replies are kept:
 //   u8 1, u16 m, then for positions 1 to m: u16 low word, u16 high word, u16 low ms into the
@@ -227,10 +244,16 @@ struct HistoryStore::MinuteRow {
         int count = 0; // 0 or 1: whether the minute had a temperature
         int lo = 0, hi = 0, loOff = 0, hiOff = 0;
     };
+    // A position as it is packed: the words and the times into the minute, loOff kNone while
+    // the minute has no temperature of it. Eight bytes rather than a decoded Entry's twenty.
+    struct Slot {
+        quint16 lo = 0, hi = 0;
+        quint16 loOff = kNone, hiOff = kNone;
+    };
     qint64 module = 0;
     int channel = 0;
     qint64 minute = 0;
-    std::vector<Entry> entries;
+    std::vector<Slot> entries;
     bool dirty = false;
 
     void add(int position, int hundredths, int offMs)
@@ -239,18 +262,20 @@ struct HistoryStore::MinuteRow {
             return;
         if (entries.size() < size_t(position))
             entries.resize(size_t(position));
-        Entry &e = entries[size_t(position - 1)];
-        const int v = fromWord(wordOf(hundredths));
-        if (e.count == 0) {
-            e = {1, v, v, offMs, offMs};
+        Slot &e = entries[size_t(position - 1)];
+        const int w = wordOf(hundredths);
+        const int v = fromWord(w);
+        if (e.loOff == kNone) {
+            e = {quint16(w), quint16(w), quint16(offMs), quint16(offMs)};
         } else {
-            if (v < e.lo || (v == e.lo && offMs < e.loOff)) {
-                e.lo = v;
-                e.loOff = offMs;
+            const int lo = fromWord(e.lo), hi = fromWord(e.hi);
+            if (v < lo || (v == lo && offMs < e.loOff)) {
+                e.lo = quint16(w);
+                e.loOff = quint16(offMs);
             }
-            if (v > e.hi || (v == e.hi && offMs < e.hiOff)) {
-                e.hi = v;
-                e.hiOff = offMs;
+            if (v > hi || (v == hi && offMs < e.hiOff)) {
+                e.hi = quint16(w);
+                e.hiOff = quint16(offMs);
             }
         }
         dirty = true;
@@ -261,11 +286,11 @@ struct HistoryStore::MinuteRow {
         b.reserve(3 + qsizetype(entries.size()) * kEntry);
         b.append(char(1));
         put16(b, int(entries.size()));
-        for (const Entry &e : entries) {
-            put16(b, wordOf(e.lo));
-            put16(b, wordOf(e.hi));
-            put16(b, e.count ? e.loOff : kNone);
-            put16(b, e.count ? e.hiOff : kNone);
+        for (const Slot &e : entries) {
+            put16(b, e.lo);
+            put16(b, e.hi);
+            put16(b, e.loOff);
+            put16(b, e.hiOff);
         }
         return b;
     }
@@ -281,8 +306,12 @@ struct HistoryStore::MinuteRow {
             return;
         const int m = std::min<qsizetype>(get16(b.constData() + 1), (b.size() - 3) / kEntry);
         entries.resize(size_t(m));
-        for (int k = 0; k < m; ++k)
-            entries[size_t(k)] = entryAt(b.constData() + 3 + k * kEntry);
+        for (int k = 0; k < m; ++k) {
+            const char *p = b.constData() + 3 + k * kEntry;
+            const auto loOff = quint16(get16(p + 4));
+            entries[size_t(k)] = {quint16(get16(p)), quint16(get16(p + 2)), loOff,
+                                  loOff == kNone ? quint16(kNone) : quint16(get16(p + 6))};
+        }
     }
 };
 
@@ -291,18 +320,33 @@ struct HistoryStore::MinuteRow {
 struct HistoryStore::LatestRow {
     static constexpr int kEntry = 15;
     struct Entry {
-        int position = 0;
         qint64 timeMs = 0;
-        Reading::State state = Reading::State::Temperature;
+        int position = 0;
         int hundredths = 0;
+        Reading::State state = Reading::State::Temperature;
         Suspicion suspect = Suspicion::None;
     };
-    std::map<int, Entry> entries;
+    // By position, ascending: 24 bytes a sensor (a tree node was three times that), and the
+    // positions of a reply come in order, so a new one goes at the end.
+    std::vector<Entry> entries;
     bool dirty = false;
+    // The entry of a position, a new one (position 0) when there is none yet.
+    Entry &at(int position)
+    {
+        if (entries.empty() || entries.back().position < position) {
+            entries.push_back(Entry{});
+            return entries.back();
+        }
+        auto it = std::lower_bound(entries.begin(), entries.end(), position,
+                                   [](const Entry &e, int p) { return e.position < p; });
+        if (it == entries.end() || it->position != position)
+            it = entries.insert(it, Entry{});
+        return *it;
+    }
     qint64 newest() const
     {
         qint64 t = std::numeric_limits<qint64>::min();
-        for (const auto &[p, e] : entries)
+        for (const Entry &e : entries)
             t = std::max(t, e.timeMs);
         return t;
     }
@@ -310,8 +354,8 @@ struct HistoryStore::LatestRow {
     {
         QByteArray b;
         b.reserve(qsizetype(entries.size()) * kEntry);
-        for (const auto &[p, e] : entries) {
-            put16(b, p);
+        for (const Entry &e : entries) {
+            put16(b, e.position);
             put64(b, e.timeMs);
             b.append(char(stateCode(e.state) | suspicionCode(e.suspect) << 2));
             put32(b, e.hundredths);
@@ -329,7 +373,7 @@ struct HistoryStore::LatestRow {
             e.state = stateOf(quint8(p[10]) & 3);
             e.suspect = suspicionOf(quint8(p[10]) >> 2 & 3);
             e.hundredths = int(qint32(get32(p + 11)));
-            entries[e.position] = e;
+            at(e.position) = e;
         }
     }
 };
@@ -779,19 +823,26 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
     LatestRow *latest = latestRow(module, r.channel);
     if (!latest)
         return false;
+    if (latest->entries.capacity() < r.readings.size())
+        latest->entries.reserve(r.readings.size());
     const qint64 m = r.timeMs >= 0 ? r.timeMs / kMinuteMs : (r.timeMs - kMinuteMs + 1) / kMinuteMs;
     const int off = int(r.timeMs - m * kMinuteMs);
     for (const RecordedReading &x : r.readings) {
-        LatestRow::Entry &e = latest->entries[x.position];
+        LatestRow::Entry &e = latest->at(x.position);
         if (e.position == 0 || e.timeMs <= r.timeMs) {
-            e = {x.position, r.timeMs, x.state, x.state == Reading::State::Temperature ? x.hundredths : 0,
+            e = {r.timeMs, x.position, x.state == Reading::State::Temperature ? x.hundredths : 0, x.state,
                  x.suspect};
             latest->dirty = true;
         }
         if (x.state != Reading::State::Temperature)
             continue;
-        if (!minute && !(minute = minuteRow(module, r.channel, m)))
-            return false;
+        if (!minute) {
+            if (!(minute = minuteRow(module, r.channel, m)))
+                return false;
+            // A row grows once to the reply's length, not by doubling as positions come.
+            if (minute->entries.capacity() < r.readings.size())
+                minute->entries.reserve(r.readings.size());
+        }
         minute->add(x.position, x.hundredths, off);
         if (x.suspect != Suspicion::None) {
             QSqlQuery s(db);
@@ -1114,7 +1165,7 @@ int HistoryStore::pruneChannel(const Channel &c, qint64 rawCutoffMs, qint64 keep
             latest.unpack(q.value(0).toByteArray());
         q.finish();
         const size_t before = latest.entries.size();
-        std::erase_if(latest.entries, [&](const auto &e) { return e.second.timeMs < keepCutoffMs; });
+        std::erase_if(latest.entries, [&](const LatestRow::Entry &e) { return e.timeMs < keepCutoffMs; });
         if (latest.entries.empty()) {
             // Nothing of the channel is new enough: whatever is left of it goes.
             for (const char *table : {"reply", "suspect", "channel_latest"}) {
@@ -1464,11 +1515,11 @@ QList<StoredReading> HistoryStore::latest(qint64 module)
     while (q.next()) {
         LatestRow row;
         row.unpack(q.value(1).toByteArray());
-        for (const auto &[p, e] : row.entries) {
+        for (const LatestRow::Entry &e : row.entries) {
             StoredReading r;
             r.timeMs = e.timeMs;
             r.channel = q.value(0).toInt();
-            r.position = p;
+            r.position = e.position;
             r.state = e.state;
             r.hundredths = e.hundredths;
             r.suspect = e.suspect;

@@ -22,6 +22,12 @@
 
 namespace kx {
 
+// The readings of one reply in the bytes the store keeps of it (a few bytes a reading), or empty
+// when these readings do not pack without loss (more than 65535, positions beyond 16 bits).
+QByteArray packReplyExactly(const std::vector<RecordedReading> &readings);
+// The readings of packed bytes, position 1 first as they came; empty for bytes that are not one.
+std::vector<RecordedReading> unpackReplyReadings(const QByteArray &packed);
+
 inline const QString kHistoryFile = QStringLiteral("history.sqlite");
 // The layout this program writes; 1 kept one row per reading.
 inline constexpr int kHistoryLayout = 2;

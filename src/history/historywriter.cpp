@@ -73,13 +73,21 @@ bool HistoryWriter::enqueue(ReplyRecord record)
         m_refused.fetch_add(1);
         return false;
     }
+    Queued q;
+    q.packed = packReplyExactly(record.readings);
+    if (!q.packed.isEmpty())
+        std::vector<RecordedReading>().swap(record.readings);
+    q.reply = std::move(record);
     {
         std::lock_guard lock(m_mutex);
         if (m_stop || int(m_queue.size()) >= m_capacity) {
             m_refused.fetch_add(1);
             return false;
         }
-        m_queue.push_back(std::move(record));
+        m_queuedBytes += q.bytes();
+        m_queue.push_back(std::move(q));
+        m_peakQueued = std::max(m_peakQueued, int(m_queue.size()));
+        m_peakQueuedBytes = std::max(m_peakQueuedBytes, m_queuedBytes);
     }
     m_wake.notify_one();
     return true;
@@ -100,6 +108,18 @@ int HistoryWriter::queued() const
     return int(m_queue.size());
 }
 
+int HistoryWriter::peakQueued() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peakQueued;
+}
+
+qint64 HistoryWriter::peakQueuedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peakQueuedBytes;
+}
+
 void HistoryWriter::run()
 {
     HistoryStore store;
@@ -108,6 +128,7 @@ void HistoryWriter::run()
         {
             std::lock_guard lock(m_mutex);
             m_queue.clear();
+            m_queuedBytes = 0;
         }
         emit failed(reason);
     };
@@ -122,7 +143,7 @@ void HistoryWriter::run()
         emit ready();
     qint64 prunedRows = 0;
     for (;;) {
-        std::optional<ReplyRecord> next;
+        std::optional<Queued> next;
         std::optional<std::pair<qint64, qint64>> cutoff;
         bool convert = false;
         {
@@ -131,6 +152,7 @@ void HistoryWriter::run()
             if (!m_queue.empty()) {
                 next = std::move(m_queue.front());
                 m_queue.pop_front();
+                m_queuedBytes -= next->bytes();
             } else if (pending && !m_stop) {
                 convert = true;
             } else if (m_pruneCutoff && !pending) {
@@ -140,12 +162,15 @@ void HistoryWriter::run()
             }
         }
         if (next) {
-            if (!store.record({&*next, 1})) {
+            ReplyRecord &r = next->reply;
+            if (!next->packed.isEmpty())
+                r.readings = unpackReplyReadings(next->packed);
+            if (!store.record({&r, 1})) {
                 stopWith(store.error());
                 return;
             }
             const quint64 total = m_written.fetch_add(1) + 1;
-            emit recorded(next->ipv4, next->address, total);
+            emit recorded(r.ipv4, r.address, total);
             continue;
         }
         if (convert) {

@@ -1,6 +1,8 @@
 #pragma once
 // Records replies on a thread of its own, so that a reading taken never waits for the disk: the
-// window hands each reply over through a bounded queue and goes on. The thread writes one
+// window hands each reply over through a bounded queue and goes on. A reply waits there packed
+// as the store keeps it (two bytes a reading rather than sixteen), so that a full queue is some
+// hundreds of kilobytes, not megabytes. The thread writes one
 // transaction per reply and removes old readings in small batches between replies; a file of the
 // old layout is converted the same way, in steps between replies. The first failure ends the
 // recording; it is reported once.
@@ -46,6 +48,9 @@ public:
     quint64 written() const { return m_written.load(); }
     quint64 refused() const { return m_refused.load(); }
     int queued() const;
+    // The most replies, and the most bytes of their readings, the queue has held at once.
+    int peakQueued() const;
+    qint64 peakQueuedBytes() const;
 
 signals:
     // From the writer's thread; a receiver in the window's thread gets them queued.
@@ -59,13 +64,26 @@ signals:
     void failed(const QString &reason);
 
 private:
+    // One reply as it waits: its readings packed, or, when they do not pack without loss, as
+    // they came.
+    struct Queued {
+        ReplyRecord reply; // readings empty when packed
+        QByteArray packed;
+        qint64 bytes() const
+        {
+            return qint64(packed.size()) + qint64(reply.readings.size() * sizeof(RecordedReading));
+        }
+    };
     void run();
 
     const QString m_path;
     const int m_capacity;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<ReplyRecord> m_queue;
+    std::deque<Queued> m_queue;
+    qint64 m_queuedBytes = 0;
+    int m_peakQueued = 0;
+    qint64 m_peakQueuedBytes = 0;
     std::optional<std::pair<qint64, qint64>> m_pruneCutoff;
     bool m_stop = false;
     std::atomic<bool> m_failed{false};

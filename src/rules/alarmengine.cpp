@@ -161,7 +161,59 @@ AlarmEngine::Channel &AlarmEngine::channel(Module &m, int number)
     return c;
 }
 
-Alarm *AlarmEngine::find(const AlarmKey &key)
+quint32 AlarmEngine::textId(const QString &text)
+{
+    if (text.isNull())
+        return 0;
+    // QHash takes a null and an empty text for the same key; the null one never goes in.
+    const auto it = m_textIds.constFind(text);
+    if (it != m_textIds.constEnd())
+        return *it;
+    const auto id = quint32(m_texts.size());
+    m_texts.append(text);
+    m_textIds.insert(text, id);
+    return id;
+}
+
+Alarm AlarmEngine::alarmOf(const AlarmKey &key, const Stored &s) const
+{
+    Alarm a;
+    a.key = key;
+    a.id = s.id;
+    a.moduleName = m_texts[s.moduleName];
+    a.state = s.state;
+    a.conditionActive = s.conditionActive;
+    a.suppressed = s.suppressed;
+    a.value = s.value;
+    a.limit = s.limit;
+    a.raisedMs = s.raisedMs;
+    a.changedMs = s.changedMs;
+    if (const auto h = m_handling.constFind(key); h != m_handling.constEnd()) {
+        a.acknowledgedBy = m_texts[h->acknowledgedBy];
+        a.acknowledgedMs = h->acknowledgedMs;
+        a.shelvedUntilMs = h->shelvedUntilMs;
+        a.shelvedBy = m_texts[h->shelvedBy];
+    }
+    a.group = s.group;
+    return a;
+}
+
+void AlarmEngine::setHandling(const AlarmKey &key, const std::function<void(Handling &)> &change)
+{
+    auto it = m_handling.find(key);
+    if (it == m_handling.end()) {
+        Handling h;
+        change(h);
+        if (!h.isEmpty())
+            m_handling.insert(key, h);
+        return;
+    }
+    change(*it);
+    if (it->isEmpty())
+        m_handling.erase(it);
+}
+
+AlarmEngine::Stored *AlarmEngine::find(const AlarmKey &key)
 {
     const auto it = m_alarms.find(key);
     return it == m_alarms.end() ? nullptr : &*it;
@@ -170,12 +222,16 @@ Alarm *AlarmEngine::find(const AlarmKey &key)
 const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
 {
     const auto it = m_alarms.constFind(key);
-    return it == m_alarms.constEnd() ? nullptr : &*it;
+    if (it == m_alarms.constEnd())
+        return nullptr;
+    m_looked = alarmOf(key, *it);
+    return &m_looked;
 }
 
 void AlarmEngine::erase(const AlarmKey &key)
 {
     m_alarms.remove(key);
+    m_handling.remove(key);
     m_shelved.remove(key);
 }
 
@@ -199,17 +255,15 @@ void AlarmEngine::noteSensorRead(const ModuleId &id, int channelNumber, int posi
 
 void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit)
 {
-    Alarm *a = find(key);
+    Stored *a = find(key);
     if (a && a->state == AlarmState::Shelved) {
         a->conditionActive = true;
         return;
     }
-    if (!a) {
+    if (!a)
         a = &m_alarms[key];
-        a->key = key;
-    }
     a->id = m_nextId++;
-    a->moduleName = m.name;
+    a->moduleName = textId(m.name);
     a->state = AlarmState::ActiveUnacknowledged;
     a->conditionActive = true;
     a->suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
@@ -217,8 +271,10 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     a->limit = limit;
     a->raisedMs = m_nowMs;
     a->changedMs = m_nowMs;
-    a->acknowledgedBy.clear();
-    a->acknowledgedMs = 0;
+    setHandling(key, [](Handling &h) {
+        h.acknowledgedBy = 0;
+        h.acknowledgedMs = 0;
+    });
     AlarmEvent e;
     if (m_group == 0 || m_nowMs - m_groupStartMs > kGroupWindowMs) {
         ++m_group;
@@ -230,13 +286,13 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     a->group = m_group;
     e.type = AlarmEvent::Type::Raised;
     e.timeMs = m_nowMs;
-    e.alarm = *a;
+    e.alarm = alarmOf(key, *a);
     out.append(std::move(e));
 }
 
 void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double value)
 {
-    Alarm *a = find(key);
+    Stored *a = find(key);
     if (!a)
         return;
     a->conditionActive = false;
@@ -249,7 +305,7 @@ void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double valu
     AlarmEvent e;
     e.type = AlarmEvent::Type::Cleared;
     e.timeMs = m_nowMs;
-    e.alarm = *a;
+    e.alarm = alarmOf(key, *a);
     out.append(std::move(e));
     if (a->state == AlarmState::Normal)
         erase(key);
@@ -306,9 +362,9 @@ void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNu
 
 void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
 {
-    for (Alarm &a : m_alarms) {
-        if (a.key.module == id && a.key.kind != AlarmKind::CommLoss)
-            a.suppressed = suppressed;
+    for (auto it = m_alarms.begin(); it != m_alarms.end(); ++it) {
+        if (it.key().module == id && it.key().kind != AlarmKind::CommLoss)
+            it->suppressed = suppressed;
     }
 }
 
@@ -337,12 +393,20 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
         c.dayBefore = m_history(id, channelNumber, now - kRiseSpanMs, kRiseToleranceMs);
         c.dayBeforeAtMs = now;
     }
+    // The row of sensors grows once to the reply's length, not by doubling as positions come.
+    int last = 0;
+    for (const Reading &r : readings) {
+        if (r.position >= 1 && r.position <= kMaxPosition)
+            last = std::max(last, r.position);
+    }
+    if (c.sensors.size() <= size_t(last)) {
+        c.sensors.reserve(size_t(last) + 1);
+        c.sensors.resize(size_t(last) + 1);
+    }
     for (const Reading &r : readings) {
         const int p = r.position;
         if (p < 1 || p > kMaxPosition)
             continue;
-        if (c.sensors.size() <= size_t(p))
-            c.sensors.resize(size_t(p) + 1);
         Sensor &s = c.sensors[size_t(p)];
         switch (r.state) {
         case Reading::State::Temperature: {
@@ -409,8 +473,9 @@ QList<AlarmEvent> AlarmEngine::tick(qint64 timeMs)
     }
     const QList<AlarmKey> shelved(m_shelved.cbegin(), m_shelved.cend());
     for (const AlarmKey &k : shelved) {
-        const Alarm *a = alarm(k);
-        if (a && a->shelvedUntilMs <= now) {
+        const auto h = m_handling.constFind(k);
+        const qint64 until = h == m_handling.constEnd() ? 0 : h->shelvedUntilMs;
+        if (find(k) && until <= now) {
             if (auto e = unshelve(k, QString(), now))
                 out.append(std::move(*e));
         }
@@ -422,18 +487,21 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
                                                    qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Alarm *a = find(key);
+    Stored *a = find(key);
     if (!a || (a->state != AlarmState::ActiveUnacknowledged && a->state != AlarmState::ClearedUnacknowledged))
         return std::nullopt;
     a->state =
         a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
-    a->acknowledgedBy = operatorName;
-    a->acknowledgedMs = now;
+    const quint32 by = textId(operatorName);
+    setHandling(key, [&](Handling &h) {
+        h.acknowledgedBy = by;
+        h.acknowledgedMs = now;
+    });
     a->changedMs = now;
     AlarmEvent e;
     e.type = AlarmEvent::Type::Acknowledged;
     e.timeMs = now;
-    e.alarm = *a;
+    e.alarm = alarmOf(key, *a);
     e.operatorName = operatorName;
     if (a->state == AlarmState::Normal)
         erase(key);
@@ -444,18 +512,21 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
                                               const QString &operatorName, qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Alarm *a = find(key);
+    Stored *a = find(key);
     if (!a || untilMs <= now)
         return std::nullopt;
     a->state = AlarmState::Shelved;
-    a->shelvedUntilMs = untilMs;
-    a->shelvedBy = operatorName;
+    const quint32 by = textId(operatorName);
+    setHandling(key, [&](Handling &h) {
+        h.shelvedUntilMs = untilMs;
+        h.shelvedBy = by;
+    });
     a->changedMs = now;
     m_shelved.insert(key);
     AlarmEvent e;
     e.type = AlarmEvent::Type::Shelved;
     e.timeMs = now;
-    e.alarm = *a;
+    e.alarm = alarmOf(key, *a);
     e.operatorName = operatorName;
     return e;
 }
@@ -464,22 +535,25 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
                                                 qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Alarm *a = find(key);
+    Stored *a = find(key);
     if (!a || a->state != AlarmState::Shelved)
         return std::nullopt;
     m_shelved.remove(key);
     // What was shelved and is still past its limit asks for the operator again.
     a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
-    a->shelvedUntilMs = 0;
+    const bool asksAgain = a->conditionActive;
+    setHandling(key, [&](Handling &h) {
+        h.shelvedUntilMs = 0;
+        if (asksAgain) {
+            h.acknowledgedBy = 0;
+            h.acknowledgedMs = 0;
+        }
+    });
     a->changedMs = now;
-    if (a->conditionActive) {
-        a->acknowledgedBy.clear();
-        a->acknowledgedMs = 0;
-    }
     AlarmEvent e;
     e.type = AlarmEvent::Type::Unshelved;
     e.timeMs = now;
-    e.alarm = *a;
+    e.alarm = alarmOf(key, *a);
     e.operatorName = operatorName;
     if (a->state == AlarmState::Normal)
         erase(key);
@@ -488,7 +562,10 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
 
 QList<Alarm> AlarmEngine::alarms() const
 {
-    QList<Alarm> out(m_alarms.cbegin(), m_alarms.cend());
+    QList<Alarm> out;
+    out.reserve(m_alarms.size());
+    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
+        out.append(alarmOf(it.key(), *it));
     std::sort(out.begin(), out.end(), [](const Alarm &a, const Alarm &b) {
         return a.raisedMs != b.raisedMs ? a.raisedMs > b.raisedMs : a.id > b.id;
     });
@@ -498,16 +575,16 @@ QList<Alarm> AlarmEngine::alarms() const
 int AlarmEngine::countOf(const ModuleId &module) const
 {
     int n = 0;
-    for (const Alarm &a : m_alarms)
-        n += a.key.module == module;
+    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
+        n += it.key().module == module;
     return n;
 }
 
 QHash<ModuleId, int> AlarmEngine::countsByModule() const
 {
     QHash<ModuleId, int> out;
-    for (const Alarm &a : m_alarms)
-        ++out[a.key.module];
+    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
+        ++out[it.key().module];
     return out;
 }
 
@@ -531,7 +608,7 @@ QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNu
 int AlarmEngine::unacknowledgedCount() const
 {
     int n = 0;
-    for (const Alarm &a : m_alarms) {
+    for (const Stored &a : m_alarms) {
         if (!a.suppressed &&
             (a.state == AlarmState::ActiveUnacknowledged || a.state == AlarmState::ClearedUnacknowledged))
             ++n;

@@ -135,6 +135,9 @@ public:
 
     // Every alarm not Normal, newest raise first.
     QList<Alarm> alarms() const;
+    // One alarm as it is now, or nullptr when it is Normal. The engine keeps its alarms in a
+    // compact form of its own: the pointer is good until the next call of alarm() or the next
+    // change of the engine, whichever comes first.
     const Alarm *alarm(const AlarmKey &key) const;
     // Unacknowledged, not shelved and not suppressed: what the counter on the main window shows.
     int unacknowledgedCount() const;
@@ -153,6 +156,32 @@ private:
     struct Sensor;
     struct Channel;
     struct Module;
+    // An alarm as the engine keeps it, 56 bytes beside its key: its module's name is a number
+    // in m_texts, which holds each distinct text once; who acknowledged or shelved it, and when,
+    // is kept apart (Handling) for the few alarms an operator has touched.
+    struct Stored {
+        quint64 id = 0;
+        double value = 0;
+        double limit = 0;
+        qint64 raisedMs = 0;
+        qint64 changedMs = 0;
+        quint64 group = 0;
+        quint32 moduleName = 0; // 0: a null text
+        AlarmState state = AlarmState::Normal;
+        bool conditionActive = false;
+        bool suppressed = false;
+    };
+    struct Handling {
+        qint64 acknowledgedMs = 0;
+        qint64 shelvedUntilMs = 0;
+        quint32 acknowledgedBy = 0; // in m_texts
+        quint32 shelvedBy = 0;
+        bool isEmpty() const { return !acknowledgedMs && !shelvedUntilMs && !acknowledgedBy && !shelvedBy; }
+    };
+    // Keeps an alarm's Handling only while something is in it.
+    void setHandling(const AlarmKey &key, const std::function<void(Handling &)> &change);
+    quint32 textId(const QString &text);
+    Alarm alarmOf(const AlarmKey &key, const Stored &s) const;
     qint64 advance(qint64 timeMs);
     Module &module(const ModuleId &id);
     Channel &channel(Module &m, int channel);
@@ -165,7 +194,7 @@ private:
     void raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit);
     void clear(QList<AlarmEvent> &out, const AlarmKey &key, double value);
     void setSuppressed(const ModuleId &module, bool suppressed);
-    Alarm *find(const AlarmKey &key);
+    Stored *find(const AlarmKey &key);
     void erase(const AlarmKey &key);
 
     AlarmRules m_rules;
@@ -178,8 +207,14 @@ private:
     qint64 m_groupStartMs = 0;
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
-    QHash<AlarmKey, Alarm> m_alarms;
+    QHash<AlarmKey, Stored> m_alarms;
+    QHash<AlarmKey, Handling> m_handling;
     QSet<AlarmKey> m_shelved;
+    // Every text an alarm has named, once; index 0 is the null text. Module names and operators
+    // are few, so the list stays short whatever the number of alarms.
+    QList<QString> m_texts{QString()};
+    QHash<QString, quint32> m_textIds;
+    mutable Alarm m_looked; // what alarm() points to
 };
 
 } // namespace kx

@@ -9,12 +9,14 @@
 #include "session/dialogs.h"
 
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtWidgets>
+#include <cmath>
 
 using namespace kx;
 
@@ -88,6 +90,125 @@ private slots:
         other.setCurrentIndex(1);
         QCOMPARE(alarmTabIndex(&other), -1);
         QCOMPARE(alarmTabIndex(nullptr), -1);
+    }
+
+    // Events waiting for the journal keep only what their rows hold: every kind of event, with
+    // and without names, operators, values and a shelving time, reads back from the file as
+    // journalRowOf made it from the event itself.
+    void journalRowsAsTheEventsGave()
+    {
+        QList<AlarmEvent> events;
+        AlarmEvent e = raisedEvent(1000);
+        e.alarm.id = 7;
+        e.alarm.moduleName = QStringLiteral("3号仓");
+        events << e;
+        e.type = AlarmEvent::Type::Acknowledged;
+        e.timeMs = 2000;
+        e.alarm.state = AlarmState::ActiveAcknowledged;
+        e.operatorName = QStringLiteral("张工");
+        events << e;
+        e.type = AlarmEvent::Type::Shelved;
+        e.timeMs = 3000;
+        e.alarm.state = AlarmState::Shelved;
+        e.alarm.shelvedUntilMs = 903000;
+        e.operatorName = QStringLiteral("李工");
+        events << e;
+        AlarmEvent lost = raisedEvent(4000); // a sensor state: no value, no limit, no name
+        lost.alarm.id = 8;
+        lost.alarm.key = AlarmKey{ModuleId{0x7f000002, 250}, 10, 255, AlarmKind::SensorLost};
+        lost.alarm.value = NAN;
+        lost.alarm.limit = NAN;
+        events << lost;
+        AlarmEvent silent = raisedEvent(5000);
+        silent.alarm.id = 9;
+        silent.alarm.key = AlarmKey{ModuleId{0x7f000001, 1}, 0, 0, AlarmKind::CommLoss};
+        silent.alarm.value = 12.25;
+        silent.alarm.limit = 10;
+        silent.alarm.moduleName = QStringLiteral("3号仓");
+        events << silent;
+        silent.type = AlarmEvent::Type::Cleared;
+        silent.timeMs = 6000;
+        silent.alarm.state = AlarmState::ClearedUnacknowledged;
+        silent.alarm.conditionActive = false;
+        silent.alarm.moduleName = QStringLiteral(""); // empty, not null
+        events << silent;
+
+        QTemporaryDir dir;
+        AlarmJournal journal;
+        QVERIFY2(journal.open(dir.filePath(QStringLiteral("history.sqlite"))), qPrintable(journal.error()));
+        JournalQueue queue;
+        queue.add(events.first(3));
+        queue.add(events.mid(3));
+        QCOMPARE(queue.size(), events.size());
+        QVERIFY2(journal.append(queue), qPrintable(journal.error()));
+        QList<JournalRow> rows;
+        QVERIFY(journal.forEach(0, 10000, [&](const JournalRow &r) {
+            rows << r;
+            return true;
+        }));
+        QCOMPARE(rows.size(), events.size());
+        auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const JournalRow want = journalRowOf(events[k]);
+            const JournalRow &got = rows[k];
+            const QByteArray at = QByteArray::number(k);
+            QVERIFY2(got.timeMs == want.timeMs && got.type == want.type && got.alarmId == want.alarmId, at);
+            QVERIFY2(got.module == want.module && got.channel == want.channel && got.position == want.position, at);
+            QVERIFY2(got.kind == want.kind && got.state == want.state && got.conditionActive == want.conditionActive,
+                     at);
+            QVERIFY2(same(got.value, want.value) && same(got.limit, want.limit), at);
+            QVERIFY2(got.moduleName == want.moduleName && got.operatorName == want.operatorName, at);
+            QVERIFY2(got.shelvedUntilMs == want.shelvedUntilMs, at);
+            // What waited reads the same as what came.
+            const JournalRow queued = queue.row(k);
+            QVERIFY2(queued.moduleName.isNull() == want.moduleName.isNull() && queued.moduleName == want.moduleName &&
+                         queued.operatorName.isNull() == want.operatorName.isNull() &&
+                         same(queued.limit, want.limit) && queued.shelvedUntilMs == want.shelvedUntilMs,
+                     at);
+        }
+        queue.clear();
+        QVERIFY(queue.isEmpty());
+        QVERIFY(journal.append(queue));
+        QCOMPARE(journal.count(), events.size());
+    }
+
+    // A flood of raises is written as it grows, not all at the timer's turn: thousands of rows
+    // never wait at once, and none is lost or written twice.
+    void floodIsWrittenAsItGrows()
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        MainWindow w(MainWindowOptions{dir.path(), QStringList{QStringLiteral("127.0.0.2;255.255.255.255")},
+                                       &dialogs, QStringLiteral("tester")});
+        AlarmController &alarms = w.alarms();
+        QVERIFY2(alarms.journal().isOpen(), qPrintable(alarms.stateText()));
+        QSignalSpy transitions(&alarms, &AlarmController::transitions);
+        // 10 cables of 255 sensors at 50 °C: High and HighHigh each, however many readings the
+        // rules ask for before a raise.
+        int raised = 0;
+        for (int read = 0; read < 1000 && raised == 0; ++read) {
+            for (int group = 1; group <= 10; ++group) {
+                ReadingsEvent e;
+                e.timeMs = 1767225600000 + read * 1000;
+                e.ipv4 = 0x7f000001;
+                e.address = 1;
+                e.group = group;
+                for (int p = 1; p <= AlarmEngine::kMaxPosition; ++p)
+                    e.readings.append(Reading{p, Reading::State::Temperature, 5000});
+                alarms.onReadings(e);
+            }
+            raised = alarms.engine().count();
+        }
+        QCOMPARE(raised, 10 * AlarmEngine::kMaxPosition * 2);
+        // No turn of the event loop yet, so the timer has not written anything.
+        const qint64 written = alarms.journal().count();
+        QVERIFY2(written >= raised - AlarmController::kJournalFlushRows, qPrintable(QString::number(written)));
+        alarms.flushJournal();
+        QCOMPARE(alarms.journal().count(), qint64(raised));
+        qint64 events = 0;
+        for (const QList<QVariant> &args : transitions)
+            events += args[0].value<QList<AlarmEvent>>().size();
+        QCOMPARE(events, qint64(raised));
     }
 
     void journalTellsALockFromOtherFailures()

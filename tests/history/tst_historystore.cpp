@@ -108,6 +108,60 @@ private slots:
                  (QList<TrendPoint>{{kT0, 2512}, {kT0 + 3000, 2520}}));
     }
 
+    // A reply waits in the writer's queue packed: what packs comes back as it went, what would
+    // lose something does not pack and goes through as it came. Positions out of order and a
+    // position past 16 bits reach the latest readings each in its place.
+    void queuedRepliesKeepEveryReading()
+    {
+        using S = Reading::State;
+        const struct {
+            const char *name;
+            ReplyRecord reply;
+            bool packs;
+        } cases[] = {
+            {"positions 1 to n", reply(kT0, 1, {temp(1, 2512), temp(2, -505), state(3, S::NotConnected)}), true},
+            {"listed out of order", reply(kT0, 1, {temp(9, 100), temp(3, 300), temp(5, 500)}), true},
+            {"states and suspects", reply(kT0, 1, {state(1, S::NotRecognised), temp(2, 8500, Suspicion::PowerOnValue),
+                                                   temp(3, 4000, Suspicion::Jump)}),
+             true},
+            {"beyond a word", reply(kT0, 1, {temp(1, 40001), temp(2, -25536), temp(3, 1 << 20)}), true},
+            {"none", reply(kT0, 1, {}), true},
+            {"position past 16 bits", reply(kT0, 1, {temp(1, 100), temp(70000, 200)}), false},
+            {"negative position", reply(kT0, 1, {temp(-1, 100), temp(2, 200)}), false},
+        };
+        for (const auto &c : cases) {
+            const QByteArray packed = packReplyExactly(c.reply.readings);
+            QVERIFY2(packed.isEmpty() == !c.packs, c.name);
+            if (c.packs)
+                QVERIFY2(unpackReplyReadings(packed) == c.reply.readings, c.name);
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kHistoryFile);
+        {
+            HistoryWriter w(path);
+            w.start();
+            for (const ReplyRecord &r :
+                 {reply(kT0, 2, {temp(9, 900), temp(3, 300)}), reply(kT0 + 1000, 2, {temp(5, 500), temp(3, 310)}),
+                  reply(kT0 + 2000, 2, {temp(70000, 7000), temp(1, 100)})})
+                QVERIFY(w.enqueue(r));
+            w.stop();
+            QCOMPARE(w.written(), quint64(3));
+            QVERIFY(w.peakQueued() >= 1);
+            QVERIFY(w.peakQueuedBytes() > 0);
+        }
+        HistoryStore s;
+        QVERIFY(s.open(path));
+        const QList<StoredReading> latest = s.latest(s.modules()[0].id);
+        QList<std::pair<int, int>> got;
+        for (const StoredReading &r : latest)
+            got.append({r.position, r.hundredths});
+        // The file keeps positions in 16 bits: the one past them is there, where it lands is the file's.
+        QCOMPARE(got.size(), 5);
+        QCOMPARE(got.first(4), (QList<std::pair<int, int>>{{1, 100}, {3, 310}, {5, 500}, {9, 900}}));
+        QCOMPARE(got[4].second, 7000);
+    }
+
     // Readings older than the cutoff go in batches; sensors and modules left with nothing go too.
     void retention()
     {

@@ -508,6 +508,63 @@ private slots:
         QCOMPARE(engine.countOf(kModule), 3);
     }
 
+    // Many alarms share few texts (module names, operators): each alarm still gives back its own,
+    // a null text stays null and an empty one empty, and the names a raise took stay with it
+    // after the names change.
+    void textsOfEachAlarm()
+    {
+        const ModuleId named{0xC0A80114, 1}, other{0xC0A80115, 2}, unnamed{0xC0A80116, 3};
+        const SiteNames first = SiteNames::parse(QStringLiteral("[module 192.168.1.20-1]\nname=3号仓\n"
+                                                                "[module 192.168.1.21-2]\nname=7号仓\n"));
+        AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")), first);
+        for (const ModuleId &m : {named, other, unnamed})
+            engine.evaluateReply(m, 1, at(0), {temperature(1, 36), temperature(2, 36), temperature(3, 36)});
+        QCOMPARE(engine.count(), 9);
+        const struct {
+            ModuleId module;
+            int position;
+            QString by; // acknowledged by; null: not acknowledged
+        } acks[] = {
+            {named, 1, QStringLiteral("张工")}, {named, 2, QStringLiteral("")},   {other, 1, QStringLiteral("李工")},
+            {other, 3, QStringLiteral("张工")}, {unnamed, 2, QStringLiteral("李工")},
+        };
+        for (const auto &a : acks)
+            QVERIFY(engine.acknowledge({a.module, 1, a.position, AlarmKind::High}, a.by, at(1)));
+        QVERIFY(engine.shelve({unnamed, 1, 3, AlarmKind::High}, at(600), QStringLiteral("王工"), at(2)));
+        engine.setNames(SiteNames::parse(QStringLiteral("[module 192.168.1.20-1]\nname=新名\n")));
+
+        int seen = 0;
+        for (const Alarm &a : engine.alarms()) {
+            const QString key = QStringLiteral("%1 %2").arg(a.key.module.key()).arg(a.key.position);
+            const QString name = first.moduleName(a.key.module);
+            QVERIFY2(a.moduleName == name && a.moduleName.isNull() == name.isNull(), qPrintable(key));
+            QString by;
+            for (const auto &x : acks) {
+                if (x.module == a.key.module && x.position == a.key.position)
+                    by = x.by;
+            }
+            QVERIFY2(a.acknowledgedBy == by && a.acknowledgedBy.isNull() == by.isNull(), qPrintable(key));
+            const bool shelved = a.key.module == unnamed && a.key.position == 3;
+            QCOMPARE(a.state, shelved          ? AlarmState::Shelved
+                              : by.isNull() ? AlarmState::ActiveUnacknowledged
+                                            : AlarmState::ActiveAcknowledged);
+            QCOMPARE(a.shelvedBy, shelved ? QStringLiteral("王工") : QString());
+            // One alarm looked up on its own reads the same as in the list.
+            const Alarm *one = engine.alarm(a.key);
+            QVERIFY(one);
+            QCOMPARE(one->id, a.id);
+            QCOMPARE(one->moduleName, a.moduleName);
+            QCOMPARE(one->acknowledgedBy, a.acknowledgedBy);
+            QCOMPARE(one->shelvedBy, a.shelvedBy);
+            ++seen;
+        }
+        QCOMPARE(seen, 9);
+        // A raise after the names changed takes the new name.
+        engine.evaluateReply(named, 2, at(10), {temperature(1, 36)});
+        QCOMPARE(engine.alarm({named, 2, 1, AlarmKind::High})->moduleName, QStringLiteral("新名"));
+        QCOMPARE(engine.alarm({named, 1, 1, AlarmKind::High})->moduleName, QStringLiteral("3号仓"));
+    }
+
     void newestFirst()
     {
         AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
