@@ -80,7 +80,8 @@ void AlarmNotifier::raised(const AlarmEvent &e, const SiteNames &names)
         m_first = e;
         m_groupSize = std::max(1, e.groupSize);
         m_notificationId = 0;
-        m_body = bodyOf(e, m_groupSize, names);
+        // The first alarm's words; the group's count joins them when the notification goes out.
+        m_body = bodyOf(e, 1, names);
         m_dirty = true;
         // A new group is a new notification, even while the last group's call is out.
         m_waiting = false;
@@ -88,7 +89,6 @@ void AlarmNotifier::raised(const AlarmEvent &e, const SiteNames &names)
         return;
     }
     m_groupSize = std::max(m_groupSize, e.groupSize);
-    m_body = bodyOf(m_first, m_groupSize, names);
     m_dirty = true;
     if (!m_updateTimer.isActive())
         m_updateTimer.start();
@@ -113,7 +113,9 @@ void AlarmNotifier::send(bool update)
     hints.insert(QStringLiteral("category"), QStringLiteral("device.error"));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kx90n"));
     call << QStringLiteral("KX90N") << uint(update ? m_notificationId : 0) << QStringLiteral("dialog-warning")
-         << summaryOf(m_first, m_groupSize) << m_body << QStringList() << hints << int(-1);
+         << summaryOf(m_first, m_groupSize)
+         << (m_groupSize > 1 ? tr("%1 等%2条").arg(m_body, QString::number(m_groupSize)) : m_body) << QStringList()
+         << hints << int(-1);
     m_dirty = false;
     m_waiting = true;
     ++m_sent;

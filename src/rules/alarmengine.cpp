@@ -230,6 +230,8 @@ const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
 
 void AlarmEngine::erase(const AlarmKey &key)
 {
+    if (const Stored *a = find(key))
+        m_unacknowledged -= asksOperator(*a);
     m_alarms.remove(key);
     m_handling.remove(key);
     m_shelved.remove(key);
@@ -262,11 +264,14 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     }
     if (!a)
         a = &m_alarms[key];
+    else
+        m_unacknowledged -= asksOperator(*a);
     a->id = m_nextId++;
     a->moduleName = textId(m.name);
     a->state = AlarmState::ActiveUnacknowledged;
     a->conditionActive = true;
     a->suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
+    m_unacknowledged += asksOperator(*a);
     a->value = value;
     a->limit = limit;
     a->raisedMs = m_nowMs;
@@ -300,8 +305,10 @@ void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double valu
         return;
     a->value = value;
     a->changedMs = m_nowMs;
+    m_unacknowledged -= asksOperator(*a);
     a->state =
         a->state == AlarmState::ActiveAcknowledged ? AlarmState::Normal : AlarmState::ClearedUnacknowledged;
+    m_unacknowledged += asksOperator(*a);
     AlarmEvent e;
     e.type = AlarmEvent::Type::Cleared;
     e.timeMs = m_nowMs;
@@ -363,8 +370,11 @@ void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNu
 void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
 {
     for (auto it = m_alarms.begin(); it != m_alarms.end(); ++it) {
-        if (it.key().module == id && it.key().kind != AlarmKind::CommLoss)
+        if (it.key().module == id && it.key().kind != AlarmKind::CommLoss) {
+            m_unacknowledged -= asksOperator(*it);
             it->suppressed = suppressed;
+            m_unacknowledged += asksOperator(*it);
+        }
     }
 }
 
@@ -490,8 +500,10 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
     Stored *a = find(key);
     if (!a || (a->state != AlarmState::ActiveUnacknowledged && a->state != AlarmState::ClearedUnacknowledged))
         return std::nullopt;
+    m_unacknowledged -= asksOperator(*a);
     a->state =
         a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
+    m_unacknowledged += asksOperator(*a);
     const quint32 by = textId(operatorName);
     setHandling(key, [&](Handling &h) {
         h.acknowledgedBy = by;
@@ -515,6 +527,7 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
     Stored *a = find(key);
     if (!a || untilMs <= now)
         return std::nullopt;
+    m_unacknowledged -= asksOperator(*a);
     a->state = AlarmState::Shelved;
     const quint32 by = textId(operatorName);
     setHandling(key, [&](Handling &h) {
@@ -541,6 +554,7 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
     m_shelved.remove(key);
     // What was shelved and is still past its limit asks for the operator again.
     a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
+    m_unacknowledged += asksOperator(*a);
     const bool asksAgain = a->conditionActive;
     setHandling(key, [&](Handling &h) {
         h.shelvedUntilMs = 0;
@@ -605,15 +619,23 @@ QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNu
     return out;
 }
 
+bool AlarmEngine::asksOperator(const Stored &a)
+{
+    return !a.suppressed &&
+           (a.state == AlarmState::ActiveUnacknowledged || a.state == AlarmState::ClearedUnacknowledged);
+}
+
 int AlarmEngine::unacknowledgedCount() const
 {
+    // Kept as the alarms change: the window asks after every reply, and a flood holds tens of
+    // thousands of alarms.
+#ifndef NDEBUG
     int n = 0;
-    for (const Stored &a : m_alarms) {
-        if (!a.suppressed &&
-            (a.state == AlarmState::ActiveUnacknowledged || a.state == AlarmState::ClearedUnacknowledged))
-            ++n;
-    }
-    return n;
+    for (const Stored &a : m_alarms)
+        n += asksOperator(a);
+    Q_ASSERT(n == m_unacknowledged);
+#endif
+    return m_unacknowledged;
 }
 
 } // namespace kx

@@ -208,6 +208,9 @@ private:
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
     QHash<AlarmKey, Stored> m_alarms;
+    // Alarms that wait for the operator (unacknowledged and not suppressed), kept as they change.
+    int m_unacknowledged = 0;
+    static bool asksOperator(const Stored &a);
     QHash<AlarmKey, Handling> m_handling;
     QSet<AlarmKey> m_shelved;
     // Every text an alarm has named, once; index 0 is the null text. Module names and operators
