@@ -330,7 +330,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_config = new ConfigController(*m_session, this);
     m_serials = new SerialsController(*m_session, this);
     m_history = new HistoryController(*m_session, m_historyForm, this);
-    m_commissioning = new CommissioningController(*m_session, m_commissioningForm, this);
+    m_commissioning = new CommissioningController(*m_session, this);
     m_commissioning->setOperatorName(options.currentUser);
     m_traffic = new TrafficController(*m_session, this);
     buildAlarms(options);
@@ -437,11 +437,6 @@ void MainWindow::buildForm()
         QWidget *shown = m_form.SSTab2->widget(index);
         if (m_historyTab && shown == m_historyTab)
             buildHistoryPageNow();
-        for (const auto &[standIn, page] : m_parked)
-            if (standIn == shown) {
-                unpark(page);
-                break;
-            }
         buildDeferred(shown);
     });
     m_trafficTab = defer(tr("通信记录"), [this] {
@@ -449,7 +444,11 @@ void MainWindow::buildForm()
         m_traffic->attachPage(*m_trafficPage);
         return m_trafficPage;
     });
-    park(buildCommissioningPage(m_commissioningForm), tr("调试验收"));
+    m_commissioningTab = defer(tr("调试验收"), [this] {
+        QWidget *page = buildCommissioningPage(m_commissioningForm);
+        m_commissioning->attachForm(m_commissioningForm);
+        return page;
+    });
     coalescer->holdBack(f.txtRecIP);
     m_siteTab = defer(tr("站点总览"), [this, coalescer] {
         m_sitePage = new SitePage;
@@ -479,30 +478,6 @@ void MainWindow::buildAlarms(const MainWindowOptions &options)
         return m_alarmPage;
     });
     m_form.SSTab2->setCornerWidget(new AlarmCounter(*m_alarms, m_form.SSTab2, m_form.SSTab2), Qt::TopRightCorner);
-}
-
-void MainWindow::park(QWidget *page, const QString &caption)
-{
-    if (!m_parking) {
-        m_parking = new QWidget(this);
-        m_parking->setObjectName(QStringLiteral("frmMainUnshown"));
-        m_parking->hide();
-    }
-    page->setParent(m_parking);
-    auto *standIn = new QWidget;
-    m_form.SSTab2->addTab(standIn, caption);
-    m_parked.emplace_back(standIn, page);
-}
-
-void MainWindow::unpark(QWidget *page)
-{
-    const auto it =
-        std::find_if(m_parked.begin(), m_parked.end(), [&](const auto &p) { return p.second == page; });
-    if (it == m_parked.end())
-        return;
-    QWidget *standIn = it->first;
-    m_parked.erase(it);
-    replaceStandIn(standIn, page);
 }
 
 QWidget *MainWindow::defer(const QString &caption, std::function<QWidget *()> build)
@@ -540,7 +515,7 @@ void MainWindow::replaceStandIn(QWidget *standIn, QWidget *page)
 
 CommissioningForm &MainWindow::commissioningForm()
 {
-    unpark(m_commissioningForm.page);
+    buildDeferred(m_commissioningTab);
     return m_commissioningForm;
 }
 

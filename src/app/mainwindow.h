@@ -64,7 +64,7 @@ public:
     // Builds page "历史数据" when it is not yet: it is built on its first show.
     HistoryForm &historyForm();
     CommissioningController &commissioning() { return *m_commissioning; }
-    CommissioningForm &commissioningForm();
+    CommissioningForm &commissioningForm(); // its page is built and in its tab from here on
     TrafficController &traffic(); // its page is built and in its tab from here on
     AlarmController &alarms() { return *m_alarms; }
     SiteController &site() { return *m_site; }
@@ -81,9 +81,6 @@ private:
     void buildAlarms(const MainWindowOptions &options);
     void startUp(const MainWindowOptions &options);
     void buildHistoryPageNow();
-    // A page kept out of its tab until first shown: built, but never laid out or polished.
-    void park(QWidget *page, const QString &caption);
-    void unpark(QWidget *page);
     // A page built when its tab is first chosen: until then a bare stand-in holds the tab.
     QWidget *defer(const QString &caption, std::function<QWidget *()> build);
     void buildDeferred(QWidget *standIn);
@@ -108,13 +105,12 @@ private:
     SerialsController *m_serials = nullptr;
     HistoryForm m_historyForm;
     QWidget *m_historyTab = nullptr; // stands in its tab until the page is built
-    QWidget *m_parking = nullptr;
-    std::vector<std::pair<QWidget *, QWidget *>> m_parked; // stand-in, page
     std::vector<std::pair<QWidget *, std::function<QWidget *()>>> m_deferred; // stand-in, builder
     QWidget *m_siteTab = nullptr;
     QWidget *m_alarmTab = nullptr;
     AlarmPage *m_alarmPage = nullptr;
     HistoryController *m_history = nullptr;
+    QWidget *m_commissioningTab = nullptr;
     CommissioningForm m_commissioningForm;
     CommissioningController *m_commissioning = nullptr;
     QWidget *m_trafficTab = nullptr;

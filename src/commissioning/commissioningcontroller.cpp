@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -51,16 +52,10 @@ qint64 nowMs()
 
 } // namespace
 
-CommissioningController::CommissioningController(Session &session, CommissioningForm &form, QObject *parent)
+CommissioningController::CommissioningController(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_form(form)
 {
-    connect(form.cmdStartCheck, &QPushButton::clicked, this, &CommissioningController::startCheck);
-    connect(form.cmdStopCheck, &QPushButton::clicked, this, &CommissioningController::stopCheck);
-    connect(form.cmdCompareFile, &QPushButton::clicked, this, &CommissioningController::compareWithFile);
-    connect(form.cmdExportReport, &QPushButton::clicked, this, &CommissioningController::exportReport);
-    connect(form.grdCheck, &QTableWidget::itemSelectionChanged, this, &CommissioningController::showDetail);
     for (qint16 code : {kAddressCode, kSearchCode, kReadBackCode, kReadCode})
         session.registerHandler(code, [this](const QByteArray &reply) { return takeReply(reply); });
     // The frame the step sends is the first one sent while it sends.
@@ -68,14 +63,59 @@ CommissioningController::CommissioningController(Session &session, Commissioning
         if (m_sending && m_awaited == 0)
             m_awaited = c.id;
     });
-    // The grid's readings are the sensors' earlier readings too: a jump is measured from them.
+    // The grid's readings are the sensors' earlier readings too: a jump is measured from them,
+    // whether the page has been shown yet or not.
     connect(&session, &Session::readingsShown, this, &CommissioningController::remember);
+}
+
+void CommissioningController::attachForm(CommissioningForm &form)
+{
+    if (m_form)
+        return;
+    m_form = &form;
+    connect(form.cmdStartCheck, &QPushButton::clicked, this, &CommissioningController::startCheck);
+    connect(form.cmdStopCheck, &QPushButton::clicked, this, &CommissioningController::stopCheck);
+    connect(form.cmdCompareFile, &QPushButton::clicked, this, &CommissioningController::compareWithFile);
+    connect(form.cmdExportReport, &QPushButton::clicked, this, &CommissioningController::exportReport);
+    connect(form.grdCheck, &QTableWidget::itemSelectionChanged, this, &CommissioningController::showDetail);
+    // What the sign-off boxes took while there were none.
+    form.lblSignOperator->setText(m_operator);
+    for (SignBox b : {SignBox::Site, SignBox::Bin, SignBox::Cables})
+        if (QString &text = m_unshownBox[size_t(b)]; !text.isEmpty())
+            box(b)->setText(std::exchange(text, QString()));
+}
+
+QLineEdit *CommissioningController::box(SignBox b) const
+{
+    switch (b) {
+    case SignBox::Site:
+        return m_form->txtSignSite;
+    case SignBox::Bin:
+        return m_form->txtSignBin;
+    case SignBox::Cables:
+        break;
+    }
+    return m_form->txtSignCables;
+}
+
+QString CommissioningController::boxText(SignBox b) const
+{
+    return m_form ? box(b)->text() : m_unshownBox[size_t(b)];
+}
+
+void CommissioningController::setBoxText(SignBox b, const QString &text)
+{
+    if (m_form)
+        box(b)->setText(text);
+    else
+        m_unshownBox[size_t(b)] = text;
 }
 
 void CommissioningController::setOperatorName(const QString &name)
 {
     m_operator = name;
-    m_form.lblSignOperator->setText(name);
+    if (m_form)
+        m_form->lblSignOperator->setText(name);
 }
 
 CheckSettings CommissioningController::readSettings(const SetupSettings &setup, QStringList *problems)
@@ -103,18 +143,19 @@ void CommissioningController::offerNames(const QString &site, const QString &bin
     // A box holds what the operator typed, or names offered before (for the module checked
     // last): those give way to the names offered now, or go where none are offered, so that a
     // module's report does not carry the bin of the one checked before it.
-    auto offer = [this](QLineEdit *box, const QString &text) {
-        const QString now = box->text().trimmed();
-        const auto before = m_offered.constFind(box);
-        const bool offered = before != m_offered.constEnd() && !now.isEmpty() && now == *before;
+    // Before the page is first shown the boxes are what the controller keeps for them.
+    auto offer = [this](SignBox b, const QString &text) {
+        const QString now = boxText(b).trimmed();
+        QString &before = m_offered[size_t(b)];
+        const bool offered = !now.isEmpty() && now == before;
         if ((now.isEmpty() && !text.isEmpty()) || offered) {
-            box->setText(text);
-            m_offered.insert(box, text.trimmed());
+            setBoxText(b, text);
+            before = text.trimmed();
         }
     };
-    offer(m_form.txtSignSite, site);
-    offer(m_form.txtSignBin, bin);
-    offer(m_form.txtSignCables, cableNamesText(cables));
+    offer(SignBox::Site, site);
+    offer(SignBox::Bin, bin);
+    offer(SignBox::Cables, cableNamesText(cables));
 }
 
 void CommissioningController::takeNames(CheckRun &run)
@@ -145,11 +186,13 @@ void CommissioningController::takeNames(CheckRun &run)
 SignOff CommissioningController::signOff() const
 {
     SignOff s;
-    s.site = m_form.txtSignSite->text().trimmed();
-    s.bin = m_form.txtSignBin->text().trimmed();
-    s.cables = cableNames(m_form.txtSignCables->text());
-    s.witness = m_form.txtSignWitness->text().trimmed();
-    s.remarks = m_form.txtSignRemarks->toPlainText().trimmed();
+    s.site = boxText(SignBox::Site).trimmed();
+    s.bin = boxText(SignBox::Bin).trimmed();
+    s.cables = cableNames(boxText(SignBox::Cables));
+    if (m_form) {
+        s.witness = m_form->txtSignWitness->text().trimmed();
+        s.remarks = m_form->txtSignRemarks->toPlainText().trimmed();
+    }
     return s;
 }
 
@@ -202,8 +245,9 @@ void CommissioningController::judge(CheckRun &run, ChannelCheck &channel, qint64
 
 void CommissioningController::startCheck()
 {
-    // A click while a command waits is ignored: commands never nest.
-    if (m_running || m_exporting || m_session.isWaiting())
+    // A click while a command waits is ignored: commands never nest. The check shows itself
+    // on the page, and runs from the page's button.
+    if (!m_form || m_running || m_exporting || m_session.isWaiting())
         return;
     Session &s = m_session;
     s.stopPolling();
@@ -230,13 +274,13 @@ void CommissioningController::startCheck()
     m_stopRequested = false;
     m_endMessage.clear();
     m_stepsDone = 0;
-    m_form.prgCheck->setRange(0, 1 + (run.channelCount > 0 ? 1 + 2 * run.channelCount : 0));
-    m_form.prgCheck->setValue(0);
-    m_form.lblCheckModule->setText(
+    m_form->prgCheck->setRange(0, 1 + (run.channelCount > 0 ? 1 + 2 * run.channelCount : 0));
+    m_form->prgCheck->setValue(0);
+    m_form->lblCheckModule->setText(
         QCoreApplication::translate("kx::CommissioningController", "模块 %1").arg(run.endpoint));
-    m_form.grdCheck->setRowCount(0);
-    m_form.txtCheckDetail->clear();
-    m_form.lblCheckVerdict->clear();
+    m_form->grdCheck->setRowCount(0);
+    m_form->txtCheckDetail->clear();
+    m_form->lblCheckVerdict->clear();
     setRunning(true);
 
     run.end = runSteps(run);
@@ -247,7 +291,7 @@ void CommissioningController::startCheck()
     takeNames(run);
     m_lastRun = run;
     setRunning(false);
-    m_form.lblCheckStep->setText(
+    m_form->lblCheckStep->setText(
         QCoreApplication::translate("kx::CommissioningController", "检查%1").arg(endText(run.end)));
     showRun();
     if (!m_endMessage.isEmpty())
@@ -267,7 +311,7 @@ CheckRun::End CommissioningController::runSteps(CheckRun &run)
         return CheckRun::End::NoAddress;
     }
     run.address = *address;
-    m_form.lblCheckModule->setText(
+    m_form->lblCheckModule->setText(
         QCoreApplication::translate("kx::CommissioningController", "模块 %1，设备地址 %2")
             .arg(run.endpoint)
             .arg(*address));
@@ -339,7 +383,7 @@ CommissioningController::StepResult CommissioningController::step(qint16 code, c
     if (m_framesSent == sentBefore)
         *tries = 0;
     else if (!m_session.isShuttingDown())
-        m_form.prgCheck->setValue(++m_stepsDone);
+        m_form->prgCheck->setValue(++m_stepsDone);
     return r;
 }
 
@@ -354,7 +398,7 @@ CommissioningController::StepResult CommissioningController::sendOnce(qint16 cod
         m_endMessage = QCoreApplication::translate("kx::CommissioningController", "设备已断开，请检查!");
         return {false, CheckRun::End::ModuleGone};
     }
-    m_form.lblCheckStep->setText(commandName(frame));
+    m_form->lblCheckStep->setText(commandName(frame));
     s.pendingCommand = code;
     s.bringToFront(Indicator::Image::Yellow);
     m_reply.reset();
@@ -389,23 +433,27 @@ void CommissioningController::stopCheck()
 {
     if (m_running) {
         m_stopRequested = true;
-        m_form.cmdStopCheck->setEnabled(false);
+        m_form->cmdStopCheck->setEnabled(false);
     }
 }
 
 void CommissioningController::setRunning(bool running)
 {
     m_running = running;
+    if (!m_form)
+        return;
     const bool idle = !running && !m_exporting;
-    m_form.cmdStartCheck->setEnabled(idle);
-    m_form.cmdStopCheck->setEnabled(running);
-    m_form.cmdCompareFile->setEnabled(idle && m_lastRun);
-    m_form.cmdExportReport->setEnabled(idle && m_lastRun);
+    m_form->cmdStartCheck->setEnabled(idle);
+    m_form->cmdStopCheck->setEnabled(running);
+    m_form->cmdCompareFile->setEnabled(idle && m_lastRun);
+    m_form->cmdExportReport->setEnabled(idle && m_lastRun);
 }
 
 void CommissioningController::showRun()
 {
-    QTableWidget *grid = m_form.grdCheck;
+    if (!m_form)
+        return;
+    QTableWidget *grid = m_form->grdCheck;
     const QList<ChannelSummary> rows = summarise(*m_lastRun);
     grid->setRowCount(int(rows.size()));
     // The cables of the sign-off (the names file's, unless the operator typed others) stand
@@ -429,24 +477,26 @@ void CommissioningController::showRun()
     if (!rows.isEmpty())
         grid->selectRow(0);
     const ModuleVerdict verdict = moduleVerdict(*m_lastRun, rows);
-    m_form.lblCheckVerdict->setText(QCoreApplication::translate("kx::CommissioningController", "验收结论：%1")
+    m_form->lblCheckVerdict->setText(QCoreApplication::translate("kx::CommissioningController", "验收结论：%1")
                                         .arg(verdictText(verdict.passed)));
-    m_form.lblCheckVerdict->setToolTip(verdict.reasons.join(u'\n'));
-    QPalette palette = m_form.lblCheckVerdict->palette();
+    m_form->lblCheckVerdict->setToolTip(verdict.reasons.join(u'\n'));
+    QPalette palette = m_form->lblCheckVerdict->palette();
     palette.setColor(QPalette::WindowText, verdict.passed ? QColor(0, 128, 0) : kRed);
-    m_form.lblCheckVerdict->setPalette(palette);
+    m_form->lblCheckVerdict->setPalette(palette);
     showDetail();
 }
 
 int CommissioningController::chosenRow() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = m_form.grdCheck->selectedRanges();
+    if (!m_form)
+        return -1;
+    const QList<QTableWidgetSelectionRange> ranges = m_form->grdCheck->selectedRanges();
     return ranges.isEmpty() ? -1 : ranges.first().topRow();
 }
 
 void CommissioningController::showDetail()
 {
-    if (!m_lastRun || m_running)
+    if (!m_form || !m_lastRun || m_running)
         return;
     const int r = chosenRow();
     const QList<ChannelSummary> rows = summarise(*m_lastRun);
@@ -455,12 +505,12 @@ void CommissioningController::showDetail()
     const auto &cmp = m_lastRun->comparison;
     if (cmp && r >= 0 && r < rows.size() && cmp->channel == rows[r].channel)
         text += QStringLiteral("\n\n") + comparisonText(*cmp, m_lastRun->places.value(cmp->channel));
-    m_form.txtCheckDetail->setPlainText(text);
+    m_form->txtCheckDetail->setPlainText(text);
 }
 
 void CommissioningController::compareWithFile()
 {
-    if (!m_lastRun || m_running || m_exporting)
+    if (!m_form || !m_lastRun || m_running || m_exporting)
         return;
     Session &s = m_session;
     const int r = std::max(chosenRow(), 0);
@@ -506,7 +556,7 @@ void CommissioningController::compareWithFile()
 
 void CommissioningController::exportReport()
 {
-    if (!m_lastRun || m_running || m_exporting)
+    if (!m_form || !m_lastRun || m_running || m_exporting)
         return;
     Session &s = m_session;
     m_lastRun->signOff = signOff();
@@ -541,10 +591,10 @@ void CommissioningController::exportReport()
     // traffic log); the page's buttons wait for the report.
     m_exporting = true;
     setRunning(false);
-    m_form.lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "正在导出报告…"));
-    const int steps = m_form.prgCheck->maximum();
-    const int done = m_form.prgCheck->value();
-    m_form.prgCheck->setRange(0, 0);
+    m_form->lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "正在导出报告…"));
+    const int steps = m_form->prgCheck->maximum();
+    const int done = m_form->prgCheck->value();
+    m_form->prgCheck->setRange(0, 0);
     QString error;
     bool written = false;
     QEventLoop loop;
@@ -559,20 +609,20 @@ void CommissioningController::exportReport()
     writer->wait();
     delete writer;
     m_exporting = false;
-    m_form.prgCheck->setRange(0, steps);
-    m_form.prgCheck->setValue(done);
+    m_form->prgCheck->setRange(0, steps);
+    m_form->prgCheck->setValue(done);
     if (s.isShuttingDown())
         return;
     setRunning(false);
     if (!written) {
-        m_form.lblCheckStep->setText(
+        m_form->lblCheckStep->setText(
             QCoreApplication::translate("kx::CommissioningController", "导出报告失败"));
         s.dialogs.message(QCoreApplication::translate("kx::CommissioningController", "软件提示"),
                           QCoreApplication::translate("kx::CommissioningController", "导出报告失败：%1")
                               .arg(failureText(error)));
         return;
     }
-    m_form.lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "报告已导出：%1")
+    m_form->lblCheckStep->setText(QCoreApplication::translate("kx::CommissioningController", "报告已导出：%1")
                                      .arg(QDir::toNativeSeparators(pdf)));
 }
 

@@ -8,9 +8,9 @@
 #include "protocol/readings.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -34,7 +34,12 @@ public:
     static constexpr qint16 kReadBackCode = 173;
     static constexpr qint16 kReadCode = 174;
 
-    CommissioningController(Session &session, CommissioningForm &form, QObject *parent = nullptr);
+    // The check runs on its page; what the controller keeps meanwhile (the grid's readings, the
+    // operator, the names offered, the settings) it has from start-up, page or not.
+    explicit CommissioningController(Session &session, QObject *parent = nullptr);
+    // The page once it is built: its buttons are bound, and what was meant for it shows now.
+    void attachForm(CommissioningForm &form);
+    bool hasForm() const { return m_form != nullptr; }
 
     // The logged-in user, named in the report.
     void setOperatorName(const QString &name);
@@ -49,7 +54,7 @@ public:
     // Names known from elsewhere (a names file) fill the sign-off boxes the operator left empty
     // and replace those offered before that the operator left as they were.
     void offerNames(const QString &site, const QString &bin, const QMap<int, QString> &cables);
-    // The sign-off as the page's boxes hold it now.
+    // The sign-off as the page's boxes hold it now (before the page, as they will hold it).
     SignOff signOff() const;
 
     // "开始检查": returns when the check is over.
@@ -84,18 +89,23 @@ private:
     bool takeReply(const QByteArray &reply);
     void judge(CheckRun &run, ChannelCheck &channel, qint64 timeMs);
     void remember(const ReadingsEvent &event);
+    enum class SignBox { Site, Bin, Cables };
+    QLineEdit *box(SignBox b) const; // once the page is there
+    QString boxText(SignBox b) const;
+    void setBoxText(SignBox b, const QString &text);
     void setRunning(bool running);
     void showRun();
     void showDetail();
     int chosenRow() const;
 
     Session &m_session;
-    CommissioningForm &m_form;
+    CommissioningForm *m_form = nullptr; // until the page is first shown, none
     QString m_operator;
     double m_suspectJump = kDefaultSuspectJump;
     CheckSettings m_settings;
     bool m_exporting = false;
-    QHash<QLineEdit *, QString> m_offered; // what offerNames put into each sign-off box
+    std::array<QString, 3> m_offered;     // what offerNames put into each sign-off box
+    std::array<QString, 3> m_unshownBox;  // what the boxes hold until the page is built
 
     bool m_running = false;
     bool m_stopRequested = false;

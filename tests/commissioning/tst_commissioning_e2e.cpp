@@ -326,6 +326,70 @@ private slots:
         QVERIFY(!s.cables.contains(2));
     }
 
+    // The page is built when its tab is first chosen. Until then nothing of it exists, and what
+    // is meant for it (the operator, names offered and offered again, the grid's readings) is
+    // kept and shown when it comes; the check then runs from its button as before.
+    void pageBuiltWhenFirstShown()
+    {
+        Window w;
+        QFile names(w.file(QStringLiteral("names.ini")));
+        QVERIFY(names.open(QIODevice::WriteOnly));
+        names.write("[module 127.0.0.1-1]\nname=1号仓\n");
+        names.close();
+        QTabWidget *tabs = w.f().SSTab2;
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        QVERIFY(!w.check().hasForm());
+        for (const char *name : {"pageCommissioning", "cmdStartCheck", "grdCheck", "txtSignBin", "lblSignOperator"})
+            QVERIFY2(!w.window->findChild<QWidget *>(QLatin1String(name)), name);
+
+        const QMap<int, QString> cables{{1, QStringLiteral("东1缆")}, {3, QStringLiteral("西缆")}};
+        w.check().offerNames(QStringLiteral("城南粮库"), QStringLiteral("3号仓"), cables);
+        // Offered again: what was offered and left as it was gives way, as in the boxes.
+        w.check().offerNames(QStringLiteral("城南粮库"), QStringLiteral("5号仓"), cables);
+        QCOMPARE(w.check().signOff().bin, QStringLiteral("5号仓"));
+        QCOMPARE(w.check().signOff().cables, cables);
+
+        // A grid read before the page: the check measures its jump from it.
+        sim::ModuleSimulator module(goodModule());
+        QVERIFY(w.dial(module));
+        QVERIFY(w.select(module));
+        w.f().txtChannel->setText(QStringLiteral("2"));
+        w.f().txtStationID->setText(QStringLiteral("1"));
+        w.f().cmdDoonce->click();
+        module.config().baseTemperature += 15;
+        QVERIFY(!w.window->findChild<QWidget *>(QStringLiteral("pageCommissioning")));
+
+        int tab = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("调试验收"))
+                tab = i;
+        QVERIFY(tab >= 0);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        QCOMPARE(tabs->currentIndex(), tab);
+        QVERIFY(w.check().hasForm());
+        QCOMPARE(tabs->currentWidget(), w.c().page);
+        QCOMPARE(w.window->findChildren<QWidget *>(QStringLiteral("pageCommissioning")).size(), 1);
+        QCOMPARE(w.c().lblSignOperator->text(), kOperator);
+        QCOMPARE(w.c().txtSignSite->text(), QStringLiteral("城南粮库"));
+        QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("5号仓"));
+        QCOMPARE(w.c().txtSignCables->text(), QStringLiteral("东1缆, , 西缆"));
+        QVERIFY(w.c().cmdStartCheck->isEnabled());
+        QVERIFY(!w.c().cmdStopCheck->isEnabled() && !w.c().cmdExportReport->isEnabled());
+
+        QVERIFY(w.run(module));
+        QCOMPARE(w.dialogs.texts(), QStringList());
+        QCOMPARE(w.check().lastRun()->end, CheckRun::End::Completed);
+        QCOMPARE(w.check().lastRun()->operatorName, kOperator);
+        QCOMPARE(w.c().grdCheck->rowCount(), kChannels);
+        QCOMPARE(w.check().lastRun()->channels[1].suspicious.value(4),
+                 QStringLiteral("可疑：10分钟内由29.04跳变到44.04"));
+        // The names file's bin replaces the one offered before, which nobody typed over.
+        QCOMPARE(w.c().txtSignBin->text(), QStringLiteral("1号仓"));
+        QVERIFY(w.c().cmdExportReport->isEnabled());
+        QCOMPARE(w.window->findChildren<QWidget *>(QStringLiteral("pageCommissioning")).size(), 1);
+    }
+
     // A jump is measured from the sensor's reading shortly before, the grid's reads included.
     // The names file names the checked module: its name and its cables fill the empty boxes, a
     // box the operator typed in stays, and its places stand beside the position numbers.
