@@ -53,7 +53,11 @@ AlarmController::AlarmController(Session &session, QObject *parent)
     connect(&m_tickTimer, &QTimer::timeout, this, &AlarmController::tick);
     m_journalTimer.setSingleShot(true);
     m_journalTimer.setInterval(kJournalFlushMs);
-    connect(&m_journalTimer, &QTimer::timeout, this, &AlarmController::flushJournal);
+    connect(&m_journalTimer, &QTimer::timeout, this, [this] { writeJournal(JournalWait::Piece); });
+    // A long queue goes on in pieces with the window's other events between them.
+    m_journalMore.setSingleShot(true);
+    m_journalMore.setInterval(0);
+    connect(&m_journalMore, &QTimer::timeout, this, [this] { writeJournal(JournalWait::Piece); });
     // After the history's own connection: its suspect tooltip is written first, the alarm line
     // joins it.
     connect(&m_session, &Session::readingsShown, this, &AlarmController::onReadings);
@@ -355,9 +359,11 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
         if (m_journal.isOpen() && !m_journalFailed) {
             m_unwritten.add(events);
             // Not while another connection holds the file: that waits for the timer's next try.
+            // Not from here either: the replies of many modules come in one turn of the event
+            // loop, and a write for each held the window up for all of them.
             if (m_unwritten.size() >= kJournalFlushRows && !m_journalBusy)
-                flushJournal();
-            else if (!m_journalTimer.isActive())
+                m_journalMore.start();
+            else if (!m_journalTimer.isActive() && !m_journalMore.isActive())
                 m_journalTimer.start();
         }
         emit transitions(events);
@@ -372,10 +378,19 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
 
 void AlarmController::flushJournal()
 {
+    writeJournal(JournalWait::All);
+}
+
+void AlarmController::writeJournal(JournalWait wait)
+{
     m_journalTimer.stop();
+    m_journalMore.stop();
     if (m_unwritten.isEmpty() || !m_journal.isOpen() || m_journalFailed)
         return;
-    if (!m_journal.append(m_unwritten)) {
+    // From the timers, a piece at a time: a row costs some tens of microseconds to write.
+    const qsizetype count =
+        wait == JournalWait::All ? m_unwritten.size() : std::min<qsizetype>(kJournalPieceRows, m_unwritten.size());
+    if (!m_journal.append(m_unwritten, 0, count)) {
         // Locked longer than the busy timeout: try again with the next rows; anything else ends
         // the journal, once told.
         if (m_journal.busy()) {
@@ -385,9 +400,13 @@ void AlarmController::flushJournal()
         }
         m_journalFailed = true;
         setState(tr("报警记录写入失败：%1").arg(m_journal.error()));
+        m_unwritten.clear();
+        return;
     }
     m_journalBusy = false;
-    m_unwritten.clear();
+    m_unwritten.dropFront(count);
+    if (!m_unwritten.isEmpty())
+        m_journalMore.start();
 }
 
 JournalExportResult AlarmController::exportJournal(const QString &path)

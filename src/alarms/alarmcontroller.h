@@ -44,6 +44,8 @@ public:
     // ... or once this many wait, so that a flood of alarms waits in bounded memory and each write
     // holds the window for a bounded time.
     static constexpr int kJournalFlushRows = 2048;
+    // Rows one write from the timers takes at most (some milliseconds of the window's time).
+    static constexpr int kJournalPieceRows = 256;
 
     explicit AlarmController(Session &session, QObject *parent = nullptr);
     ~AlarmController() override;
@@ -81,6 +83,7 @@ public:
     int unshelve(const QList<AlarmKey> &keys);
 
     void tick();
+    // Writes everything that waits.
     void flushJournal();
     JournalExportResult exportJournal(const QString &path);
 
@@ -100,6 +103,8 @@ signals:
     void stateChanged(const QString &text);
 
 private:
+    enum class JournalWait { Piece, All };
+    void writeJournal(JournalWait wait);
     void handle(const QList<AlarmEvent> &events);
     void setState(const QString &text);
     void updateTooltips(const ModuleId &id, int group, const QList<Reading> &readings);
@@ -124,6 +129,7 @@ private:
     QTimer m_tickTimer;
     QTimer m_journalTimer;
     JournalQueue m_unwritten;
+    QTimer m_journalMore;          // the next piece of a long queue, at the next turn of the loop
     bool m_journalFailed = false;
     bool m_journalBusy = false; // the last write found the file locked
     int m_lastCount = -1;

@@ -137,6 +137,16 @@ void JournalQueue::add(const QList<AlarmEvent> &events)
         add(e);
 }
 
+void JournalQueue::dropFront(qsizetype n)
+{
+    if (n >= size()) {
+        clear();
+        return;
+    }
+    if (n > 0)
+        m_entries.erase(m_entries.begin(), m_entries.begin() + n);
+}
+
 void JournalQueue::clear()
 {
     // The flood's memory goes back, not only its rows.
@@ -252,10 +262,17 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
 
 bool AlarmJournal::append(const JournalQueue &events)
 {
+    return append(events, 0, events.size());
+}
+
+bool AlarmJournal::append(const JournalQueue &events, qsizetype from, qsizetype count)
+{
     if (!m_open)
         return false;
     m_busy = false;
-    if (events.isEmpty())
+    from = std::clamp<qsizetype>(from, 0, events.size());
+    const qsizetype end = from + std::clamp<qsizetype>(count, 0, events.size() - from);
+    if (from == end)
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
@@ -266,7 +283,7 @@ bool AlarmJournal::append(const JournalQueue &events)
         " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
         // A null QString binds as NULL: no name and no operator are stored as "".
         " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
-    for (qsizetype k = 0; k < events.size(); ++k) {
+    for (qsizetype k = from; k < end; ++k) {
         const JournalRow r = events.row(k);
         q.addBindValue(r.timeMs);
         q.addBindValue(QString::fromLatin1(kTypeKeys[size_t(r.type)]));

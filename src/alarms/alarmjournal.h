@@ -46,6 +46,8 @@ public:
     bool isEmpty() const { return m_entries.empty(); }
     qsizetype size() const { return qsizetype(m_entries.size()); }
     void clear();
+    // Forgets the first n events (written already).
+    void dropFront(qsizetype n);
     // The row of the k-th event, as journalRowOf gives it.
     JournalRow row(qsizetype k) const;
 
@@ -92,6 +94,8 @@ public:
     // The events in one transaction: all of them or, on failure, none.
     bool append(const QList<AlarmEvent> &events);
     bool append(const JournalQueue &events);
+    // Events from..from+count-1 of the queue, in one transaction.
+    bool append(const JournalQueue &events, qsizetype from, qsizetype count);
     qint64 count();
     // Every row in [fromMs, toMs), oldest first; `row` returns false to stop.
     bool forEach(qint64 fromMs, qint64 toMs, const std::function<bool(const JournalRow &)> &row);

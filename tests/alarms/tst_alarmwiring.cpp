@@ -200,9 +200,16 @@ private slots:
             raised = alarms.engine().count();
         }
         QCOMPARE(raised, 10 * AlarmEngine::kMaxPosition * 2);
-        // No turn of the event loop yet, so the timer has not written anything.
-        const qint64 written = alarms.journal().count();
-        QVERIFY2(written >= raised - AlarmController::kJournalFlushRows, qPrintable(QString::number(written)));
+        // A flood is written in pieces at the next turns of the event loop, one piece a turn so
+        // that the window's other events come between them, without waiting for the timer and
+        // without anyone asking for a flush.
+        int turns = 0;
+        while (alarms.journal().count() < raised && turns < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            ++turns;
+        }
+        QCOMPARE(alarms.journal().count(), qint64(raised));
+        QVERIFY2(turns >= raised / AlarmController::kJournalPieceRows, qPrintable(QString::number(turns)));
         alarms.flushJournal();
         QCOMPARE(alarms.journal().count(), qint64(raised));
         qint64 events = 0;
