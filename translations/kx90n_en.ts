@@ -116,7 +116,7 @@
 <context>
     <name>kx::AlarmController</name>
     <message>
-        <location filename="../src/alarms/alarmcontroller.cpp" line="+108"/>
+        <location filename="../src/alarms/alarmcontroller.cpp" line="+112"/>
         <source>无法创建报警规则文件“%1”：%2</source>
         <translation>Cannot create the alarm rules file &quot;%1&quot;: %2</translation>
     </message>
@@ -131,12 +131,12 @@
         <translation>No history database: alarms are not logged, fast rise is not checked</translation>
     </message>
     <message>
-        <location line="+254"/>
+        <location line="+269"/>
         <source>报警记录写入失败：%1</source>
         <translation>Writing the alarm log failed: %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+15"/>
         <source>没有报警记录</source>
         <translation>No alarm log</translation>
     </message>
@@ -224,7 +224,7 @@
 <context>
     <name>kx::AlarmJournal</name>
     <message>
-        <location filename="../src/alarms/alarmjournal.cpp" line="+294"/>
+        <location filename="../src/alarms/alarmjournal.cpp" line="+361"/>
         <source>时间(%1),事件,模块,模块地址,模块IP,通道,位置,报警类型,数值,限值,状态,操作员,搁置至</source>
         <translation>Time (%1),Event,Module,Module address,Module IP,Channel,Position,Alarm type,Value,Limit,State,Operator,Shelved until</translation>
     </message>
@@ -351,17 +351,17 @@
         <translation>Alarm: %1</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>%1 等%2条</source>
         <translation>%1 (%2 in all)</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+32"/>
         <source>没有桌面会话总线，不发桌面通知</source>
         <translation>No desktop session bus: no desktop notifications</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>桌面通知失败：%1</source>
         <translation>Desktop notification failed: %1</translation>
     </message>
@@ -997,12 +997,12 @@
 <context>
     <name>kx::CommissioningController</name>
     <message>
-        <location filename="../src/commissioning/commissioningcontroller.cpp" line="+91"/>
+        <location filename="../src/commissioning/commissioningcontroller.cpp" line="+131"/>
         <source>%1：“plausibleLow”应小于“plausibleHigh”，使用%2至%3</source>
         <translation>%1: &quot;plausibleLow&quot; must be less than &quot;plausibleHigh&quot;, using %2 to %3</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+149"/>
         <source>模块 %1</source>
         <translation>Module %1</translation>
     </message>
@@ -1013,7 +1013,7 @@
     </message>
     <message>
         <location line="+3"/>
-        <location line="+217"/>
+        <location line="+223"/>
         <location line="+16"/>
         <location line="+46"/>
         <location line="+2"/>
@@ -1022,7 +1022,7 @@
         <translation>Software message</translation>
     </message>
     <message>
-        <location line="-304"/>
+        <location line="-310"/>
         <source>模块未报告它的地址，检查结束</source>
         <translation>The module did not report its address. Check ended.</translation>
     </message>
@@ -1043,12 +1043,12 @@
         <translation>Tick &quot;Hex&quot; before starting the check</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+65"/>
         <source>验收结论：%1</source>
         <translation>Verdict: %1</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+42"/>
         <source>通道%1没有读回的序列号</source>
         <translation>Channel %1 has no serials read back</translation>
     </message>
@@ -2028,7 +2028,7 @@
 <context>
     <name>kx::HistoryStore</name>
     <message>
-        <location filename="../src/history/historystore.cpp" line="+435"/>
+        <location filename="../src/history/historystore.cpp" line="+479"/>
         <source>地址%1 %2</source>
         <translation>Address %1 %2</translation>
     </message>
@@ -2128,7 +2128,7 @@
         <translation>write-ahead log unavailable (journal_mode %1)</translation>
     </message>
     <message>
-        <location line="+231"/>
+        <location line="+238"/>
         <location line="+302"/>
         <location line="+94"/>
         <source>数据库未打开</source>
@@ -2464,7 +2464,7 @@
         <translation>History</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+7"/>
         <source>通信记录</source>
         <translation>Traffic log</translation>
     </message>
@@ -2474,12 +2474,12 @@
         <translation>Commissioning</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+6"/>
         <source>站点总览</source>
         <translation>Site overview</translation>
     </message>
     <message>
-        <location line="+211"/>
+        <location line="+187"/>
         <source>系统提示</source>
         <translation>System message</translation>
     </message>

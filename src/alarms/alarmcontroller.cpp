@@ -390,7 +390,7 @@ void AlarmController::writeJournal(JournalWait wait)
     // From the timers, a piece at a time: a row costs some tens of microseconds to write.
     const qsizetype count =
         wait == JournalWait::All ? m_unwritten.size() : std::min<qsizetype>(kJournalPieceRows, m_unwritten.size());
-    if (!m_journal.append(m_unwritten, 0, count)) {
+    if (!m_journal.append(m_unwritten, count)) {
         // Locked longer than the busy timeout: try again with the next rows; anything else ends
         // the journal, once told.
         if (m_journal.busy()) {

@@ -107,26 +107,12 @@ JournalRow journalRowOf(const AlarmEvent &e)
     return r;
 }
 
-quint32 JournalQueue::textId(const QString &text)
-{
-    if (text.isNull())
-        return 0;
-    // QHash takes a null and an empty text for the same key; the null one never goes in.
-    const auto it = m_textIds.constFind(text);
-    if (it != m_textIds.constEnd())
-        return *it;
-    const auto id = quint32(m_texts.size());
-    m_texts.append(text);
-    m_textIds.insert(text, id);
-    return id;
-}
-
 void JournalQueue::add(const AlarmEvent &e)
 {
     const JournalRow r = journalRowOf(e);
     m_entries.push_back(Entry{r.timeMs, r.alarmId, r.value, r.limit, r.shelvedUntilMs, r.module.ipv4,
                               qint32(r.module.address), qint32(r.channel), qint32(r.position),
-                              textId(r.moduleName), textId(r.operatorName), r.type, r.kind, r.state,
+                              m_texts.id(r.moduleName), m_texts.id(r.operatorName), r.type, r.kind, r.state,
                               r.conditionActive});
 }
 
@@ -151,8 +137,7 @@ void JournalQueue::clear()
 {
     // The flood's memory goes back, not only its rows.
     std::vector<Entry>().swap(m_entries);
-    m_texts = {QString()};
-    m_textIds.clear();
+    m_texts.clear();
 }
 
 JournalRow JournalQueue::row(qsizetype k) const
@@ -163,7 +148,7 @@ JournalRow JournalQueue::row(qsizetype k) const
     r.type = e.type;
     r.alarmId = e.alarmId;
     r.module = ModuleId{e.ipv4, e.address};
-    r.moduleName = m_texts[e.moduleName];
+    r.moduleName = m_texts.text(e.moduleName);
     r.channel = e.channel;
     r.position = e.position;
     r.kind = e.kind;
@@ -171,7 +156,7 @@ JournalRow JournalQueue::row(qsizetype k) const
     r.limit = e.limit;
     r.state = e.state;
     r.conditionActive = e.conditionActive;
-    r.operatorName = m_texts[e.operatorName];
+    r.operatorName = m_texts.text(e.operatorName);
     r.shelvedUntilMs = e.shelvedUntilMs;
     return r;
 }
@@ -262,17 +247,16 @@ bool AlarmJournal::append(const QList<AlarmEvent> &events)
 
 bool AlarmJournal::append(const JournalQueue &events)
 {
-    return append(events, 0, events.size());
+    return append(events, events.size());
 }
 
-bool AlarmJournal::append(const JournalQueue &events, qsizetype from, qsizetype count)
+bool AlarmJournal::append(const JournalQueue &events, qsizetype count)
 {
     if (!m_open)
         return false;
     m_busy = false;
-    from = std::clamp<qsizetype>(from, 0, events.size());
-    const qsizetype end = from + std::clamp<qsizetype>(count, 0, events.size() - from);
-    if (from == end)
+    const qsizetype end = std::clamp<qsizetype>(count, 0, events.size());
+    if (end == 0)
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
@@ -283,7 +267,7 @@ bool AlarmJournal::append(const JournalQueue &events, qsizetype from, qsizetype 
         " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
         // A null QString binds as NULL: no name and no operator are stored as "".
         " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
-    for (qsizetype k = from; k < end; ++k) {
+    for (qsizetype k = 0; k < end; ++k) {
         const JournalRow r = events.row(k);
         q.addBindValue(r.timeMs);
         q.addBindValue(QString::fromLatin1(kTypeKeys[size_t(r.type)]));

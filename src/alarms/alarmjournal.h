@@ -5,6 +5,7 @@
 
 #include "rules/alarmengine.h"
 #include "rules/sitenames.h"
+#include "rules/texttable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -69,10 +70,8 @@ private:
         AlarmState state;
         bool conditionActive;
     };
-    quint32 textId(const QString &text);
     std::vector<Entry> m_entries;
-    QList<QString> m_texts{QString()};
-    QHash<QString, quint32> m_textIds;
+    TextTable m_texts;
 };
 
 class AlarmJournal {
@@ -94,8 +93,8 @@ public:
     // The events in one transaction: all of them or, on failure, none.
     bool append(const QList<AlarmEvent> &events);
     bool append(const JournalQueue &events);
-    // Events from..from+count-1 of the queue, in one transaction.
-    bool append(const JournalQueue &events, qsizetype from, qsizetype count);
+    // The first count events of the queue, in one transaction.
+    bool append(const JournalQueue &events, qsizetype count);
     qint64 count();
     // Every row in [fromMs, toMs), oldest first; `row` returns false to stop.
     bool forEach(qint64 fromMs, qint64 toMs, const std::function<bool(const JournalRow &)> &row);

@@ -63,12 +63,15 @@ QString AlarmNotifier::summaryOf(const AlarmEvent &first, int groupSize)
 
 QString AlarmNotifier::bodyOf(const AlarmEvent &first, int groupSize, const SiteNames &names)
 {
-    const QString one = QStringLiteral("%1 %2 %3")
-                            .arg(alarmKindText(first.alarm.key.kind), placeOf(first.alarm, names),
-                                 valueOf(first.alarm));
-    if (groupSize > 1)
-        return tr("%1 等%2条").arg(one, QString::number(groupSize));
-    return one;
+    return withGroupSize(QStringLiteral("%1 %2 %3")
+                             .arg(alarmKindText(first.alarm.key.kind), placeOf(first.alarm, names),
+                                  valueOf(first.alarm)),
+                         groupSize);
+}
+
+QString AlarmNotifier::withGroupSize(const QString &one, int groupSize)
+{
+    return groupSize > 1 ? tr("%1 等%2条").arg(one, QString::number(groupSize)) : one;
 }
 
 void AlarmNotifier::raised(const AlarmEvent &e, const SiteNames &names)
@@ -114,7 +117,7 @@ void AlarmNotifier::send(bool update)
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kx90n"));
     call << QStringLiteral("KX90N") << uint(update ? m_notificationId : 0) << QStringLiteral("dialog-warning")
          << summaryOf(m_first, m_groupSize)
-         << (m_groupSize > 1 ? tr("%1 等%2条").arg(m_body, QString::number(m_groupSize)) : m_body) << QStringList()
+         << withGroupSize(m_body, m_groupSize) << QStringList()
          << hints << int(-1);
     m_dirty = false;
     m_waiting = true;

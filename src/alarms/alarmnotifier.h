@@ -37,6 +37,8 @@ signals:
     void unavailable(const QString &reason);
 
 private:
+    // The first alarm's words with the size of its group beside them.
+    static QString withGroupSize(const QString &one, int groupSize);
     void send(bool update);
 
     bool m_enabled = true;

@@ -161,26 +161,12 @@ AlarmEngine::Channel &AlarmEngine::channel(Module &m, int number)
     return c;
 }
 
-quint32 AlarmEngine::textId(const QString &text)
-{
-    if (text.isNull())
-        return 0;
-    // QHash takes a null and an empty text for the same key; the null one never goes in.
-    const auto it = m_textIds.constFind(text);
-    if (it != m_textIds.constEnd())
-        return *it;
-    const auto id = quint32(m_texts.size());
-    m_texts.append(text);
-    m_textIds.insert(text, id);
-    return id;
-}
-
 Alarm AlarmEngine::alarmOf(const AlarmKey &key, const Stored &s) const
 {
     Alarm a;
     a.key = key;
     a.id = s.id;
-    a.moduleName = m_texts[s.moduleName];
+    a.moduleName = m_texts.text(s.moduleName);
     a.state = s.state;
     a.conditionActive = s.conditionActive;
     a.suppressed = s.suppressed;
@@ -189,10 +175,10 @@ Alarm AlarmEngine::alarmOf(const AlarmKey &key, const Stored &s) const
     a.raisedMs = s.raisedMs;
     a.changedMs = s.changedMs;
     if (const auto h = m_handling.constFind(key); h != m_handling.constEnd()) {
-        a.acknowledgedBy = m_texts[h->acknowledgedBy];
+        a.acknowledgedBy = m_texts.text(h->acknowledgedBy);
         a.acknowledgedMs = h->acknowledgedMs;
         a.shelvedUntilMs = h->shelvedUntilMs;
-        a.shelvedBy = m_texts[h->shelvedBy];
+        a.shelvedBy = m_texts.text(h->shelvedBy);
     }
     a.group = s.group;
     return a;
@@ -267,7 +253,7 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     else
         m_unacknowledged -= asksOperator(*a);
     a->id = m_nextId++;
-    a->moduleName = textId(m.name);
+    a->moduleName = m_texts.id(m.name);
     a->state = AlarmState::ActiveUnacknowledged;
     a->conditionActive = true;
     a->suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
@@ -504,7 +490,7 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
     a->state =
         a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
     m_unacknowledged += asksOperator(*a);
-    const quint32 by = textId(operatorName);
+    const quint32 by = m_texts.id(operatorName);
     setHandling(key, [&](Handling &h) {
         h.acknowledgedBy = by;
         h.acknowledgedMs = now;
@@ -529,7 +515,7 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
         return std::nullopt;
     m_unacknowledged -= asksOperator(*a);
     a->state = AlarmState::Shelved;
-    const quint32 by = textId(operatorName);
+    const quint32 by = m_texts.id(operatorName);
     setHandling(key, [&](Handling &h) {
         h.shelvedUntilMs = untilMs;
         h.shelvedBy = by;

@@ -20,6 +20,7 @@
 #include "rules/alarmrules.h"
 #include "rules/moduleid.h"
 #include "rules/sitenames.h"
+#include "rules/texttable.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -180,7 +181,6 @@ private:
     };
     // Keeps an alarm's Handling only while something is in it.
     void setHandling(const AlarmKey &key, const std::function<void(Handling &)> &change);
-    quint32 textId(const QString &text);
     Alarm alarmOf(const AlarmKey &key, const Stored &s) const;
     qint64 advance(qint64 timeMs);
     Module &module(const ModuleId &id);
@@ -215,8 +215,7 @@ private:
     QSet<AlarmKey> m_shelved;
     // Every text an alarm has named, once; index 0 is the null text. Module names and operators
     // are few, so the list stays short whatever the number of alarms.
-    QList<QString> m_texts{QString()};
-    QHash<QString, quint32> m_textIds;
+    TextTable m_texts;
     mutable Alarm m_looked; // what alarm() points to
 };
 
