@@ -106,6 +106,15 @@ void runJob(QKeychain::Job &job, Outcome &out)
 
 } // namespace
 
+void runOnCredentialStoreThread(const std::function<void()> &fn)
+{
+    QObject *store = storeThreadObject();
+    if (QThread::currentThread() == store->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(store, fn, Qt::BlockingQueuedConnection);
+}
+
 CredentialStore::Result KeychainCredentialStore::run(const QString &key, const QString *secretToWrite,
                                                      QString *secretRead)
 {

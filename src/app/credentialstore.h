@@ -3,6 +3,7 @@
 // on Linux). startlogin.set holds only a marker naming the store's entry.
 
 #include <QString>
+#include <functional>
 
 namespace kx {
 
@@ -18,6 +19,11 @@ QString credentialKey(const QString &settingsDir, const QString &userName);
 QString credentialMarkerField(const QString &key);
 // The key named by a marker field; empty when the field is no marker.
 QString keyOfMarkerField(const QString &field);
+
+// Runs fn on the one thread every QtKeychain job of the process runs on, and waits for it to
+// return. QtKeychain queues its jobs in one object of its own, which is not to be used from two
+// threads; whatever else talks to QtKeychain directly goes through here.
+void runOnCredentialStoreThread(const std::function<void()> &fn);
 
 class CredentialStore {
 public:

@@ -32,19 +32,23 @@ QByteArray record(const QString &a, const QString &b)
     return formatSettingsRecord({SettingsField::textField(a), SettingsField::textField(b)});
 }
 
-// Straight to QtKeychain, past the store under test.
+// Straight to QtKeychain, past the store under test; on the store's thread, as every job must be.
 QString readDirectly(const QString &key, QKeychain::Error *error)
 {
-    QKeychain::ReadPasswordJob job(kCredentialService);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
-    *error = job.error();
-    return job.textData();
+    QString text;
+    runOnCredentialStoreThread([&] {
+        QKeychain::ReadPasswordJob job(kCredentialService);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        *error = job.error();
+        text = job.textData();
+    });
+    return text;
 }
 
 // A Secret Service that takes every call and answers none, as one waiting on a prompt nobody sees.
