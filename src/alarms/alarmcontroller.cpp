@@ -53,11 +53,7 @@ AlarmController::AlarmController(Session &session, QObject *parent)
     connect(&m_tickTimer, &QTimer::timeout, this, &AlarmController::tick);
     m_journalTimer.setSingleShot(true);
     m_journalTimer.setInterval(kJournalFlushMs);
-    connect(&m_journalTimer, &QTimer::timeout, this, [this] { writeJournal(JournalWait::Piece); });
-    // A long queue goes on in pieces with the window's other events between them.
-    m_journalMore.setSingleShot(true);
-    m_journalMore.setInterval(0);
-    connect(&m_journalMore, &QTimer::timeout, this, [this] { writeJournal(JournalWait::Piece); });
+    connect(&m_journalTimer, &QTimer::timeout, this, &AlarmController::handJournal);
     // After the history's own connection: its suspect tooltip is written first, the alarm line
     // joins it.
     connect(&m_session, &Session::readingsShown, this, &AlarmController::onReadings);
@@ -123,8 +119,14 @@ void AlarmController::start(const QString &settingsDir, const AlarmSettings &set
     m_engine.setNames(m_names);
 
     if (m_history && m_history->isRecording()) {
-        if (!m_journal.open(m_history->databasePath()))
+        if (!m_journal.open(m_history->databasePath())) {
             setState(tr("报警记录无法写入历史数据库：%1").arg(m_journal.error()));
+        } else {
+            m_journalWriter = std::make_unique<JournalWriter>(m_history->databasePath(), [this](const QString &why) {
+                QMetaObject::invokeMethod(this, [this, why] { journalFailed(why); }, Qt::QueuedConnection);
+            });
+            m_journalWriter->start();
+        }
         m_engine.setHistory([this](const ModuleId &id, int channel, qint64 target, qint64 tolerance) {
             return dayBefore(id, channel, target, tolerance);
         });
@@ -356,14 +358,13 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
         }
         if (newAlarm && m_settings.sound)
             QApplication::beep();
-        if (m_journal.isOpen() && !m_journalFailed) {
+        if (m_journalWriter && !m_journalFailed) {
             m_unwritten.add(events);
-            // Not while another connection holds the file: that waits for the timer's next try.
-            // Not from here either: the replies of many modules come in one turn of the event
-            // loop, and a write for each held the window up for all of them.
-            if (m_unwritten.size() >= kJournalFlushRows && !m_journalBusy)
-                m_journalMore.start();
-            else if (!m_journalTimer.isActive() && !m_journalMore.isActive())
+            // Handed over together: the replies of many modules come in one turn of the event
+            // loop, and a flood is better one transaction than hundreds.
+            if (m_unwritten.size() >= kJournalFlushRows)
+                handJournal();
+            else if (!m_journalTimer.isActive())
                 m_journalTimer.start();
         }
         emit transitions(events);
@@ -378,35 +379,28 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
 
 void AlarmController::flushJournal()
 {
-    writeJournal(JournalWait::All);
+    handJournal();
+    if (m_journalWriter)
+        m_journalWriter->drain();
 }
 
-void AlarmController::writeJournal(JournalWait wait)
+void AlarmController::handJournal()
 {
     m_journalTimer.stop();
-    m_journalMore.stop();
-    if (m_unwritten.isEmpty() || !m_journal.isOpen() || m_journalFailed)
-        return;
-    // From the timers, a piece at a time: a row costs some tens of microseconds to write.
-    const qsizetype count =
-        wait == JournalWait::All ? m_unwritten.size() : std::min<qsizetype>(kJournalPieceRows, m_unwritten.size());
-    if (!m_journal.append(m_unwritten, count)) {
-        // Locked longer than the busy timeout: try again with the next rows; anything else ends
-        // the journal, once told.
-        if (m_journal.busy()) {
-            m_journalBusy = true;
-            m_journalTimer.start();
-            return;
-        }
-        m_journalFailed = true;
-        setState(tr("报警记录写入失败：%1").arg(m_journal.error()));
+    if (!m_journalWriter || m_journalFailed) {
         m_unwritten.clear();
         return;
     }
-    m_journalBusy = false;
-    m_unwritten.dropFront(count);
-    if (!m_unwritten.isEmpty())
-        m_journalMore.start();
+    m_journalWriter->hand(std::move(m_unwritten));
+}
+
+void AlarmController::journalFailed(const QString &reason)
+{
+    if (m_journalFailed)
+        return;
+    m_journalFailed = true;
+    m_unwritten.clear();
+    setState(tr("报警记录写入失败：%1").arg(reason));
 }
 
 JournalExportResult AlarmController::exportJournal(const QString &path)

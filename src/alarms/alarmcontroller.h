@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -39,13 +40,11 @@ class AlarmController : public QObject {
 public:
     // CommLoss and the end of shelving are looked at this often.
     static constexpr int kTickMs = 5000;
-    // Journal rows are written together after this long: a flood is one transaction.
+    // Journal rows are handed to the journal's writer together after this long: a flood is one
+    // transaction ...
     static constexpr int kJournalFlushMs = 200;
-    // ... or once this many wait, so that a flood of alarms waits in bounded memory and each write
-    // holds the window for a bounded time.
+    // ... or once this many wait, so that a flood of alarms waits in bounded memory.
     static constexpr int kJournalFlushRows = 2048;
-    // Rows one write from the timers takes at most (some milliseconds of the window's time).
-    static constexpr int kJournalPieceRows = 256;
 
     explicit AlarmController(Session &session, QObject *parent = nullptr);
     ~AlarmController() override;
@@ -103,8 +102,8 @@ signals:
     void stateChanged(const QString &text);
 
 private:
-    enum class JournalWait { Piece, All };
-    void writeJournal(JournalWait wait);
+    void handJournal();
+    void journalFailed(const QString &reason);
     void handle(const QList<AlarmEvent> &events);
     void setState(const QString &text);
     void updateTooltips(const ModuleId &id, int group, const QList<Reading> &readings);
@@ -129,9 +128,8 @@ private:
     QTimer m_tickTimer;
     QTimer m_journalTimer;
     JournalQueue m_unwritten;
-    QTimer m_journalMore;          // the next piece of a long queue, at the next turn of the loop
+    std::unique_ptr<JournalWriter> m_journalWriter;
     bool m_journalFailed = false;
-    bool m_journalBusy = false; // the last write found the file locked
     int m_lastCount = -1;
 
     CableMemories m_memory; // the suspect checks' memory of every sensor

@@ -118,7 +118,6 @@ void JournalQueue::add(const AlarmEvent &e)
 
 void JournalQueue::add(const QList<AlarmEvent> &events)
 {
-    m_entries.reserve(m_entries.size() + size_t(events.size()));
     for (const AlarmEvent &e : events)
         add(e);
 }
@@ -136,7 +135,7 @@ void JournalQueue::dropFront(qsizetype n)
 void JournalQueue::clear()
 {
     // The flood's memory goes back, not only its rows.
-    std::vector<Entry>().swap(m_entries);
+    std::deque<Entry>().swap(m_entries);
     m_texts.clear();
 }
 
@@ -348,6 +347,119 @@ bool AlarmJournal::forEach(qint64 fromMs, qint64 toMs, const std::function<bool(
     if (q.lastError().isValid())
         return fail(q.lastError());
     return true;
+}
+
+JournalWriter::JournalWriter(const QString &path, std::function<void(const QString &)> failed)
+    : m_path(path), m_failed(std::move(failed))
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void JournalWriter::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void JournalWriter::hand(JournalQueue &&rows)
+{
+    if (rows.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hasFailed || m_stop) {
+            rows.clear();
+            return;
+        }
+        m_waiting += rows.size();
+        m_queue.push_back(std::move(rows));
+    }
+    rows = JournalQueue();
+    m_wake.notify_one();
+}
+
+void JournalWriter::drain()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_thread.joinable())
+        return;
+    m_idle.wait(lock, [&] { return m_hasFailed || (m_queue.empty() && !m_writing); });
+}
+
+bool JournalWriter::hasFailed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hasFailed;
+}
+
+qsizetype JournalWriter::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
+void JournalWriter::run()
+{
+    AlarmJournal journal;
+    auto fail = [&](const QString &reason) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_hasFailed = true;
+            m_queue.clear();
+            m_waiting = 0;
+            m_writing = false;
+        }
+        m_idle.notify_all();
+        if (m_failed)
+            m_failed(reason);
+    };
+    if (!journal.open(m_path)) {
+        fail(journal.error());
+        return;
+    }
+    for (;;) {
+        JournalQueue rows;
+        {
+            std::unique_lock lock(m_mutex);
+            m_writing = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+            m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                break; // stopped, everything written
+            rows = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_writing = true;
+        }
+        for (;;) {
+            if (journal.append(rows))
+                break;
+            bool stopping = false;
+            {
+                std::lock_guard lock(m_mutex);
+                stopping = m_stop;
+            }
+            // Locked past the busy timeout: the same rows again after a pause, except when the
+            // program ends, which waits one busy timeout for them and no more.
+            if (!journal.busy() || stopping) {
+                fail(journal.error());
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_retryMs));
+        }
+        std::lock_guard lock(m_mutex);
+        m_waiting -= rows.size();
+    }
 }
 
 QString journalTimeText(qint64 timeMs, int offsetSeconds)

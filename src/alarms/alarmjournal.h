@@ -12,8 +12,11 @@
 #include <QList>
 #include <QString>
 #include <QSqlError>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <vector>
+#include <mutex>
+#include <thread>
 
 namespace kx {
 
@@ -70,7 +73,8 @@ private:
         AlarmState state;
         bool conditionActive;
     };
-    std::vector<Entry> m_entries;
+    // A deque: a flood grows without moving what waits, and written rows leave from the front.
+    std::deque<Entry> m_entries;
     TextTable m_texts;
 };
 
@@ -105,6 +109,48 @@ private:
     QString m_error;
     bool m_open = false;
     bool m_busy = false;
+};
+
+// Writes journal rows on a thread of its own, over a connection of its own, so that a flood of
+// alarms (thousands of rows at some tens of microseconds each) never holds up the window: the
+// window hands over what waits and goes on. Rows are written in the order handed over, each
+// handing in one transaction. While another connection holds the file's lock (the history's
+// writer, a reader), the writer waits and tries the same rows again; any other failure ends the
+// writing, reported once through the failure callback (on the writer's thread).
+class JournalWriter {
+public:
+    explicit JournalWriter(const QString &path, std::function<void(const QString &)> failed = {});
+    // Writes what was handed over, then ends the thread.
+    ~JournalWriter();
+    JournalWriter(const JournalWriter &) = delete;
+    JournalWriter &operator=(const JournalWriter &) = delete;
+
+    void start();
+    // Takes the rows; nothing when the writing has ended.
+    void hand(JournalQueue &&rows);
+    // Waits until everything handed over is written, or the writing has ended.
+    void drain();
+    bool hasFailed() const;
+    // Rows handed over and not yet written.
+    qsizetype waiting() const;
+    // Test seam: how long the writer waits before trying locked rows again.
+    void setRetryMs(int ms) { m_retryMs = ms; }
+
+private:
+    void run();
+
+    const QString m_path;
+    std::function<void(const QString &)> m_failed;
+    int m_retryMs = 200;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<JournalQueue> m_queue;
+    qsizetype m_waiting = 0;
+    bool m_writing = false; // the thread holds rows it took from the queue
+    bool m_stop = false;
+    bool m_hasFailed = false;
+    std::thread m_thread;
 };
 
 // "2024-05-01 10:00:00.250": local time at a fixed offset from UTC (seconds ahead), the form

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "session/dialogs.h"
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QtWidgets>
 #include <cmath>
+#include <mutex>
 
 using namespace kx;
 
@@ -172,8 +174,8 @@ private slots:
         QCOMPARE(journal.count(), events.size());
     }
 
-    // A flood of raises is written as it grows, not all at the timer's turn: thousands of rows
-    // never wait at once, and none is lost or written twice.
+    // A flood of raises is written as it grows, not all at the timer's turn, and off the window's
+    // thread: thousands of rows never wait at once, and none is lost or written twice.
     void floodIsWrittenAsItGrows()
     {
         QTemporaryDir dir;
@@ -200,16 +202,14 @@ private slots:
             raised = alarms.engine().count();
         }
         QCOMPARE(raised, 10 * AlarmEngine::kMaxPosition * 2);
-        // A flood is written in pieces at the next turns of the event loop, one piece a turn so
-        // that the window's other events come between them, without waiting for the timer and
-        // without anyone asking for a flush.
-        int turns = 0;
-        while (alarms.journal().count() < raised && turns < 1000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            ++turns;
-        }
-        QCOMPARE(alarms.journal().count(), qint64(raised));
-        QVERIFY2(turns >= raised / AlarmController::kJournalPieceRows, qPrintable(QString::number(turns)));
+        // Every full batch was handed over as it filled; the journal's thread writes them while
+        // this thread processes no event at all.
+        QElapsedTimer waited;
+        waited.start();
+        while (alarms.journal().count() < AlarmController::kJournalFlushRows && waited.elapsed() < 20000)
+            QTest::qSleep(20);
+        QVERIFY2(alarms.journal().count() >= AlarmController::kJournalFlushRows,
+                 qPrintable(QString::number(alarms.journal().count())));
         alarms.flushJournal();
         QCOMPARE(alarms.journal().count(), qint64(raised));
         qint64 events = 0;
@@ -251,6 +251,58 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
+    // The journal's writer: a lock held by another connection is waited out and the same rows go
+    // in once (none lost, none twice); a failure no waiting mends ends the writing, told once.
+    void journalWriterWaitsOutALockAndReportsFailureOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        AlarmJournal journal;
+        QVERIFY2(journal.open(path), qPrintable(journal.error()));
+        QStringList failures;
+        std::mutex failuresMutex;
+        {
+            JournalWriter writer(path, [&](const QString &why) {
+                std::lock_guard lock(failuresMutex);
+                failures.append(why);
+            });
+            writer.setRetryMs(20);
+            writer.start();
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            {
+                QSqlQuery q(other);
+                QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+                JournalQueue rows;
+                rows.add(QList<AlarmEvent>{raisedEvent(1000), raisedEvent(2000)});
+                writer.hand(std::move(rows));
+                QVERIFY(rows.isEmpty());
+                // Past one busy timeout of the writer's connection: it tries again, not gives up.
+                QTest::qSleep(3500);
+                QCOMPARE(writer.waiting(), 2);
+                QVERIFY(!writer.hasFailed());
+                QVERIFY(q.exec(QStringLiteral("COMMIT")));
+                writer.drain();
+                QCOMPARE(writer.waiting(), 0);
+                QCOMPARE(journal.count(), 2);
+
+                QVERIFY(q.exec(QStringLiteral("DROP TABLE alarm_journal")));
+                for (int k = 0; k < 2; ++k) {
+                    JournalQueue more;
+                    more.add(QList<AlarmEvent>{raisedEvent(3000 + k)});
+                    writer.hand(std::move(more));
+                    writer.drain();
+                }
+                QVERIFY(writer.hasFailed());
+            }
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!failures[0].isEmpty());
+    }
+
 };
 
 QTEST_MAIN(tst_AlarmWiring)
