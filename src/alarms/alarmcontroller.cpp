@@ -30,12 +30,6 @@ std::optional<quint32> ipv4Of(const QString &endpoint)
     return ip;
 }
 
-quint64 sensorKey(const ModuleId &m, int channel, int position)
-{
-    return quint64(m.ipv4) << 24 | quint64(m.address & 0xff) << 16 | quint64(channel & 0xff) << 8 |
-           quint64(position & 0xff);
-}
-
 } // namespace
 
 AlarmSettings AlarmSettings::read(const SetupSettings &setup, QStringList *problems)
@@ -75,11 +69,10 @@ qint64 AlarmController::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-void AlarmController::start(const QString &settingsDir, const AlarmSettings &settings, double suspectJump,
-                            HistoryController *history, QStringList *problems)
+void AlarmController::start(const QString &settingsDir, const AlarmSettings &settings, HistoryController *history,
+                            QStringList *problems)
 {
     m_settings = settings;
-    m_suspectJump = suspectJump;
     m_notifier.setEnabled(settings.notify);
     m_history = history;
     const QDir dir(settingsDir);
@@ -245,14 +238,11 @@ void AlarmController::onReadings(const ReadingsEvent &event)
     const qint64 t = now();
     QList<int> suspects;
     int last = 0;
-    for (const Reading &r : event.readings) {
+    for (const Reading &r : event.readings)
         last = std::max(last, r.position);
-        if (r.state != Reading::State::Temperature)
-            continue;
-        SensorMemory &mem = m_memory.at(sensorKey(id, event.group, 0), r.position);
-        if (judgeReading(mem, r.celsius(), t, m_suspectJump))
-            suspects.append(r.position);
-    }
+    // Judged once as the session published the event; a caller of its own has them judged here.
+    for (const auto &[position, verdict] : event.suspects ? *event.suspects : m_session.judgeSuspects(event))
+        suspects.append(position);
     m_positions.insert({id, event.group}, last);
     m_known.insert(id);
     if (polling()) {

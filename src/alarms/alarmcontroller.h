@@ -52,8 +52,8 @@ public:
     // Reads alarms.ini (writing the defaults when it is missing) and names.ini from the settings
     // directory, opens the journal beside the history and starts the checks. What cannot be read
     // goes into *problems; the checks run on with the rest.
-    void start(const QString &settingsDir, const AlarmSettings &settings, double suspectJump,
-               HistoryController *history, QStringList *problems);
+    void start(const QString &settingsDir, const AlarmSettings &settings, HistoryController *history,
+               QStringList *problems);
 
     void setOperatorName(const QString &name) { m_operator = name; }
     const QString &operatorName() const { return m_operator; }
@@ -124,7 +124,6 @@ private:
     QString m_operator;
     QString m_state;
     std::function<qint64()> m_clock;
-    double m_suspectJump = 10;
     QTimer m_tickTimer;
     QTimer m_journalTimer;
     JournalQueue m_unwritten;
@@ -132,7 +131,6 @@ private:
     bool m_journalFailed = false;
     int m_lastCount = -1;
 
-    CableMemories m_memory; // the suspect checks' memory of every sensor
     // The alarm line each value box's tooltip carries.
     std::array<std::vector<QString>, 10> m_tips;
     // CommLoss in the tool: a module counts as lost when it falls silent while the Parts' polling

@@ -176,7 +176,7 @@ bool AlarmJournal::fail(const QSqlError &e)
     return false;
 }
 
-bool AlarmJournal::open(const QString &path)
+bool AlarmJournal::open(const QString &path, int cacheKiB)
 {
     close();
     m_error.clear();
@@ -192,6 +192,8 @@ bool AlarmJournal::open(const QString &path)
             return false;
         }
         QSqlQuery q(db);
+        if (cacheKiB > 0)
+            q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB));
         const char *const setup[] = {
             "PRAGMA journal_mode=WAL",
             "PRAGMA synchronous=NORMAL",
@@ -423,7 +425,9 @@ void JournalWriter::run()
         if (m_failed)
             m_failed(reason);
     };
-    if (!journal.open(m_path)) {
+    // Rows are only appended: a small page cache does, where SQLite's default would fill 2 MB
+    // with pages written once.
+    if (!journal.open(m_path, 256)) {
         fail(journal.error());
         return;
     }

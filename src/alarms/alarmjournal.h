@@ -87,7 +87,8 @@ public:
 
     // Opens the database file (which the history has created) and makes the journal's table.
     // False with the reason in error().
-    bool open(const QString &path);
+    // cacheKiB bounds the connection's page cache (SQLite's own default when 0).
+    bool open(const QString &path, int cacheKiB = 0);
     bool isOpen() const { return m_open; }
     void close();
     QString error() const { return m_error; }

@@ -624,10 +624,11 @@ void MainWindow::startUp(const MainWindowOptions &options)
                            &m_startupProblems)) *
         1024 * 1024);
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
+    m_session->setSuspectJump(history.suspectJump);
     m_history->start(history, &m_startupProblems);
     m_commissioning->setSuspectJump(history.suspectJump);
     m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
-    m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), history.suspectJump, m_history,
+    m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), m_history,
                     &m_startupProblems);
     m_site->loadNames(&m_startupProblems);
     m_site->patrol().setIntervalSeconds(setup.whole(QStringLiteral("patrolSeconds"), kDefaultPatrolSeconds,

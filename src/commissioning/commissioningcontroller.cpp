@@ -65,7 +65,6 @@ CommissioningController::CommissioningController(Session &session, QObject *pare
     });
     // The grid's readings are the sensors' earlier readings too: a jump is measured from them,
     // whether the page has been shown yet or not.
-    connect(&session, &Session::readingsShown, this, &CommissioningController::remember);
 }
 
 void CommissioningController::attachForm(CommissioningForm &form)
@@ -209,35 +208,14 @@ bool CommissioningController::takeReply(const QByteArray &reply)
     return true;
 }
 
-SensorMemory &CommissioningController::memoryOf(quint32 ipv4, int address, int channel, int position)
-{
-    constexpr int kDensePositions = 1024;
-    if (position < 0 || position >= kDensePositions)
-        return m_sparseMemory[{ipv4, address, channel, position}];
-    std::vector<SensorMemory> &cable = m_memory[{ipv4, address, channel}];
-    if (cable.size() <= size_t(position)) {
-        cable.reserve((size_t(position) + 32) & ~size_t(31)); // steps of 32, not doubling
-        cable.resize(size_t(position) + 1);
-    }
-    return cable[size_t(position)];
-}
-
-void CommissioningController::remember(const ReadingsEvent &event)
-{
-    for (const Reading &r : event.readings) {
-        if (r.state != Reading::State::Temperature)
-            continue;
-        judgeReading(memoryOf(event.ipv4, event.address, event.group, r.position), r.celsius(),
-                     event.timeMs, m_suspectJump);
-    }
-}
-
 void CommissioningController::judge(CheckRun &run, ChannelCheck &channel, qint64 timeMs)
 {
     for (const Reading &r : channel.readings) {
         if (r.state != Reading::State::Temperature)
             continue;
-        SensorMemory &memory = memoryOf(m_ipv4, run.address.value_or(0), channel.channel, r.position);
+        // The memory the grid's readings built (and the history's, from before a restart).
+        SensorMemory &memory =
+            m_session.suspectMemory(m_ipv4, quint8(run.address.value_or(0)), channel.channel, r.position);
         if (const SuspectVerdict v = judgeReading(memory, r.celsius(), timeMs, m_suspectJump))
             channel.suspicious.insert(r.position, v.text());
     }

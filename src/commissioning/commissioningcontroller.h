@@ -88,7 +88,6 @@ private:
     CheckRun::End runSteps(CheckRun &run);
     bool takeReply(const QByteArray &reply);
     void judge(CheckRun &run, ChannelCheck &channel, qint64 timeMs);
-    void remember(const ReadingsEvent &event);
     enum class SignBox { Site, Bin, Cables };
     QLineEdit *box(SignBox b) const; // once the page is there
     QString boxText(SignBox b) const;
@@ -120,12 +119,6 @@ private:
     int m_framesSent = 0;
 
     std::optional<CheckRun> m_lastRun;
-    // What the suspect checks remember of each sensor, by module IP, device address and channel:
-    // one slot per position (index = position), so a cable of 160 sensors costs 160 small slots
-    // rather than 160 tree nodes. A position beyond what a cable can hold goes to the sparse map.
-    SensorMemory &memoryOf(quint32 ipv4, int address, int channel, int position);
-    std::map<std::tuple<quint32, int, int>, std::vector<SensorMemory>> m_memory;
-    std::map<std::tuple<quint32, int, int, int>, SensorMemory> m_sparseMemory;
 };
 
 } // namespace kx

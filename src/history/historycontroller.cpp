@@ -214,12 +214,6 @@ void HistoryController::onWriterReady()
     refreshModules();
 }
 
-quint64 HistoryController::sensorKey(quint32 ipv4, quint8 address, int channel, int position)
-{
-    return quint64(ipv4) << 24 | quint64(address) << 16 | quint64(channel & 0xff) << 8 |
-           quint64(position & 0xff);
-}
-
 void HistoryController::seedMemory()
 {
     // The newest reading of every sensor is where its checks go on from after a restart.
@@ -227,7 +221,7 @@ void HistoryController::seedMemory()
         for (const StoredReading &r : m_reader.latest(m.id)) {
             if (r.state != Reading::State::Temperature)
                 continue;
-            SensorMemory &mem = m_memory.at(sensorKey(m.ipv4, m.address, r.channel, 0), r.position);
+            SensorMemory &mem = m_session.suspectMemory(m.ipv4, m.address, r.channel, r.position);
             mem.last = float(r.celsius());
             mem.lastSec = uint32_t(r.timeMs / 1000);
             if (r.suspect == Suspicion::None) {
@@ -257,15 +251,18 @@ void HistoryController::record(const ReadingsEvent &event)
     rec.readings.reserve(size_t(event.readings.size()));
     std::vector<bool> *marked =
         event.group >= 1 && event.group <= kGroupCount ? &m_marked[size_t(event.group - 1)] : nullptr;
+    const std::vector<std::pair<int, SuspectVerdict>> judged =
+        event.suspects ? std::vector<std::pair<int, SuspectVerdict>>() : m_session.judgeSuspects(event);
+    const std::vector<std::pair<int, SuspectVerdict>> &suspects = event.suspects ? *event.suspects : judged;
+    auto suspect = suspects.cbegin();
     for (const Reading &r : event.readings) {
         RecordedReading x{r.position, r.state, r.hundredths, Suspicion::None};
         QString why;
-        if (r.state == Reading::State::Temperature) {
-            SensorMemory &mem = m_memory.at(sensorKey(event.ipv4, event.address, event.group, 0), r.position);
-            const SuspectVerdict v = judgeReading(mem, r.celsius(), t, m_settings.suspectJump);
-            x.suspect = v.suspicion;
-            if (v)
-                why = v.text();
+        // The marks come in the order of the readings.
+        if (suspect != suspects.cend() && suspect->first == r.position && r.state == Reading::State::Temperature) {
+            x.suspect = suspect->second.suspicion;
+            why = suspect->second.text();
+            ++suspect;
         }
         if (marked && r.position >= 1) {
             const size_t k = size_t(r.position - 1);

@@ -106,7 +106,6 @@ private:
     // "通道2 东1缆", "5# 第5层": the number, then the name where the names file gives one.
     QString channelText(const ModuleEntry &module, int channel);
     QString positionText(const ModuleEntry &module, const QList<int> &channels, int position);
-    static quint64 sensorKey(quint32 ipv4, quint8 address, int channel, int position);
 
     Session &m_session;
     HistoryForm &m_form;
@@ -124,7 +123,6 @@ private:
     QDateTime m_namesTime;
     quint64 m_refusedShown = 0;
 
-    CableMemories m_memory;
     // Value boxes whose tooltip says a reading is suspect.
     std::array<std::vector<bool>, kGroupCount> m_marked;
 

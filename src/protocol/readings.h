@@ -73,15 +73,22 @@ struct SuspectVerdict {
 SuspectVerdict judgeReading(SensorMemory &memory, double celsius, qint64 timeMs,
                             double jumpDegrees = kDefaultSuspectJump);
 
-// What the suspect checks remember of many sensors, kept as one row of slots per cable: `cable`
-// names the module and channel (packed by the caller), the slot is the position's low byte. A
-// cable of 160 sensors costs 160 small slots rather than 160 hash nodes.
+// What the suspect checks remember of many sensors, kept as one row of slots per cable (a
+// module's channel): a cable of 160 sensors costs 160 small slots rather than 160 hash nodes.
+// Positions beyond what a reply can hold go to a map of their own.
 class CableMemories {
 public:
+    static constexpr int kDensePositions = 1024;
+    static uint64_t cableKey(uint32_t ipv4, uint8_t address, int channel)
+    {
+        return uint64_t(ipv4) << 24 | uint64_t(address) << 16 | uint64_t(uint16_t(channel));
+    }
     SensorMemory &at(uint64_t cable, int position)
     {
+        if (position < 0 || position >= kDensePositions)
+            return m_sparse[{cable, position}];
         std::vector<SensorMemory> &row = m_cables[cable];
-        const size_t slot = size_t(position & 0xff);
+        const size_t slot = size_t(position);
         if (row.size() <= slot) {
             row.reserve((slot + 32) & ~size_t(31)); // grows in steps of 32, not by doubling
             row.resize(slot + 1);
@@ -90,7 +97,14 @@ public:
     }
 
 private:
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, int> &k) const
+        {
+            return std::hash<uint64_t>()(k.first * 1031 + uint64_t(uint32_t(k.second)));
+        }
+    };
     std::unordered_map<uint64_t, std::vector<SensorMemory>> m_cables;
+    std::unordered_map<std::pair<uint64_t, int>, SensorMemory, PairHash> m_sparse;
 };
 
 } // namespace kx

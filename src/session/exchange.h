@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "protocol/readings.h"
 
@@ -59,6 +61,9 @@ struct ReadingsEvent {
     quint8 address = 0;      // byte 0 of the reply: the device address
     int group = 0;           // value group 1..10 the readings were shown in
     QList<Reading> readings; // positions 1.. as far as the reply went and the group holds boxes
+    // The readings the suspect checks mark, in the order of `readings`: filled in once, as the
+    // session publishes the event, so that whoever keeps readings judges none of them again.
+    std::optional<std::vector<std::pair<int, SuspectVerdict>>> suspects;
 };
 
 } // namespace kx

@@ -303,6 +303,27 @@ bool Session::sendQuiet(int slot, const QByteArray &frame, int waitMs, QuietDone
     return true;
 }
 
+void Session::publishReadings(ReadingsEvent event)
+{
+    if (!event.suspects)
+        event.suspects = judgeSuspects(event);
+    emit readingsShown(event);
+}
+
+std::vector<std::pair<int, SuspectVerdict>> Session::judgeSuspects(const ReadingsEvent &event)
+{
+    std::vector<std::pair<int, SuspectVerdict>> marked;
+    const uint64_t cable = CableMemories::cableKey(event.ipv4, event.address, event.group);
+    for (const Reading &r : event.readings) {
+        if (r.state != Reading::State::Temperature)
+            continue;
+        if (const SuspectVerdict v = judgeReading(m_suspectMemory.at(cable, r.position), r.celsius(), event.timeMs,
+                                                  m_suspectJump))
+            marked.emplace_back(r.position, v);
+    }
+    return marked;
+}
+
 bool Session::quietInWait(quint64 connection) const
 {
     const auto it = m_links.find(connection);

@@ -178,8 +178,19 @@ public:
     void shutdown();
     bool isShuttingDown() const { return m_shuttingDown; }
 
-    // The acquisition reports every reply it showed in the grid, for the pages that keep readings.
-    void publishReadings(const ReadingsEvent &event) { emit readingsShown(event); }
+    // The acquisition reports every reply it showed in the grid, for the pages that keep readings;
+    // the suspect checks judge its readings once, on the way.
+    void publishReadings(ReadingsEvent event);
+    // The suspect checks: one memory of every sensor's recent readings for the whole tool (the
+    // history seeds it from the store; the commissioning check judges its own readings with it).
+    void setSuspectJump(double degrees) { m_suspectJump = degrees; }
+    double suspectJump() const { return m_suspectJump; }
+    SensorMemory &suspectMemory(quint32 ipv4, quint8 address, int channel, int position)
+    {
+        return m_suspectMemory.at(CableMemories::cableKey(ipv4, address, channel), position);
+    }
+    // Judges the event's temperatures against the memory and remembers them: the marked ones.
+    std::vector<std::pair<int, SuspectVerdict>> judgeSuspects(const ReadingsEvent &event);
 
     // Connections the session keeps gathering state for (open ones, and closed ones a moment).
     qsizetype connectionsKept() const { return qsizetype(m_links.size()); }
@@ -256,6 +267,8 @@ private:
     std::deque<Press> m_ticks;
 
     std::unordered_map<quint64, Link> m_links;
+    CableMemories m_suspectMemory;
+    double m_suspectJump = kDefaultSuspectJump;
     quint64 m_expected = 0; // the connection the last command went to; 0 while none may answer
     std::optional<CommandRecord> m_lastCommand;
     QElapsedTimer m_sinceSend;
