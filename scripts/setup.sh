@@ -6,7 +6,7 @@ KX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools li
              xvfb xauth at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi)
 # The history: Qt SQL's SQLite driver for its store, Qt Charts for its trend chart (whose CMake
 # package needs Qt OpenGL's, which Debian does not pull in with it).
-KX_PACKAGES+=(libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev)
+KX_PACKAGES+=(libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libqt6opengl6-dev)
 # The Debian package: its pieces (manual pages, icons), its build (CPack's dependency list) and
 # its checks (packaging/check-package.sh).
 KX_PACKAGES+=(help2man librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool)

@@ -3,9 +3,11 @@
 // against a day-before lookup; then 1,600 sensors crossing at once, in the engine alone and in
 // the whole window with page "报警" shown (from the first reply of the round until the page lists
 // every alarm and the window answers a posted event).
-// Last line: eval_us_per_reply= (median) eval_us_p95= flood_engine_ms= flood_ms=
+// Last, the journal's cost: the flood's raises written as rows, 20 times over, in one file.
+// Last line: eval_us_per_reply= (median) eval_us_p95= flood_engine_ms= flood_ms= journal_us_per_row=
 
 #include "alarms/alarmcontroller.h"
+#include "alarms/alarmjournal.h"
 #include "alarms/alarmpage.h"
 #include "app/mainwindow.h"
 #include "rules/alarmengine.h"
@@ -191,7 +193,34 @@ int main(int argc, char **argv)
                 static_cast<long long>(raised), static_cast<long long>(list.size()), shown);
     std::printf("window_us_per_reply=%.2f (suspect checks, engine and tooltips in the window, median)\n",
                 replyUs);
-    std::printf("eval_us_per_reply=%.2f eval_us_p95=%.2f flood_engine_ms=%.2f flood_ms=%.2f\n", median, p95,
-                floodMs, windowMs);
+    // The journal: rows of the flood's raises, in transactions of the journal writer's size.
+    QList<AlarmEvent> raises;
+    for (int c = 1; c <= kChannels; ++c) {
+        AlarmEngine again(rules);
+        again.evaluateReply(module, c, kBase, hot[size_t(c - 1)]);
+        for (const AlarmEvent &e : again.evaluateReply(module, c, kBase + 3000, hot[size_t(c - 1)]))
+            if (e.type == AlarmEvent::Type::Raised)
+                raises.append(e);
+    }
+    QTemporaryDir journalDir;
+    AlarmJournal journal;
+    double journalUs = 0;
+    if (journal.open(journalDir.filePath(QStringLiteral("history.sqlite")))) {
+        JournalQueue rows;
+        for (int k = 0; k < 20; ++k)
+            rows.add(raises);
+        const qsizetype total = rows.size();
+        timer.start();
+        while (!rows.isEmpty()) {
+            const qsizetype piece = std::min<qsizetype>(JournalWriter::kPieceRows, rows.size());
+            if (!journal.append(rows, piece))
+                break;
+            rows.dropFront(piece);
+        }
+        journalUs = double(timer.nsecsElapsed()) / 1000.0 / double(std::max<qsizetype>(1, total - rows.size()));
+        std::printf("journal: %lld rows written\n", static_cast<long long>(total - rows.size()));
+    }
+    std::printf("eval_us_per_reply=%.2f eval_us_p95=%.2f flood_engine_ms=%.2f flood_ms=%.2f journal_us_per_row=%.2f\n",
+                median, p95, floodMs, windowMs, journalUs);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "acquisition/valuegrid.h"
 #include "history/historycontroller.h"
 #include "history/historystore.h"
+#include "history/historywriter.h"
 #include "net/moduleserver.h"
 #include "rules/inifile.h"
 #include "session/session.h"
@@ -115,9 +116,15 @@ void AlarmController::start(const QString &settingsDir, const AlarmSettings &set
         if (!m_journal.open(m_history->databasePath())) {
             setState(tr("报警记录无法写入历史数据库：%1").arg(m_journal.error()));
         } else {
-            m_journalWriter = std::make_unique<JournalWriter>(m_history->databasePath(), [this](const QString &why) {
-                QMetaObject::invokeMethod(this, [this, why] { journalFailed(why); }, Qt::QueuedConnection);
-            });
+            const HistoryWriter *history = m_history->writer();
+            m_journalWriter = std::make_unique<JournalWriter>(
+                m_history->databasePath(),
+                [this](const QString &why) {
+                    QMetaObject::invokeMethod(this, [this, why] { journalFailed(why); }, Qt::QueuedConnection);
+                },
+                // The readings first: the journal's rows can wait a moment, a reply must not. The
+                // history's writer outlives this one: the window ends the alarms first.
+                [history] { return history && history->queued() > 0; });
             m_journalWriter->start();
         }
         m_engine.setHistory([this](const ModuleId &id, int channel, qint64 target, qint64 tolerance) {

@@ -7,12 +7,14 @@
 #include <QDateTime>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 namespace kx {
 
@@ -42,11 +44,6 @@ AlarmKind kindOf(const QString &key)
             return k;
     }
     return AlarmKind::High;
-}
-
-QVariant numberOrNull(double v)
-{
-    return std::isfinite(v) ? QVariant(v) : QVariant(QMetaType::fromType<double>());
 }
 
 QString ipText(quint32 ipv4)
@@ -260,39 +257,75 @@ bool AlarmJournal::append(const JournalQueue &events, qsizetype count)
     if (end == 0)
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The rows go through SQLite's own binding on the connection's handle: the toolkit's binding
+    // costs some microseconds a value, and a flood of alarms is tens of thousands of rows.
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *sql = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                       ? *static_cast<sqlite3 *const *>(handle.constData())
+                       : nullptr;
+    if (!sql) {
+        m_error = databaseFailureText(QSqlError(QString(), QStringLiteral("no SQLite handle")));
+        return false;
+    }
+    auto sqlFail = [&](int rc) {
+        return fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sql)), QSqlError::StatementError,
+                              QString::number(rc)));
+    };
     if (!db.transaction())
         return fail(db.lastError());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
+    static const char kInsert[] =
         "INSERT INTO alarm_journal (time_ms, event, alarm_id, module_ipv4, module_address, module_name,"
         " channel, position, kind, value, limit_value, state, condition_active, operator, shelved_until_ms)"
-        // A null QString binds as NULL: no name and no operator are stored as "".
-        " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)"));
+        // No name and no operator are stored as "".
+        " VALUES (?, ?, ?, ?, ?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?, ?, COALESCE(?, ''), ?)";
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(sql, kInsert, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlFail(rc);
+        sqlite3_finalize(stmt);
+        db.rollback();
+        return false;
+    }
+    auto bindText = [&](int i, const QString &text) {
+        if (text.isNull())
+            sqlite3_bind_null(stmt, i);
+        else
+            sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    };
+    auto bindNumber = [&](int i, double v) {
+        if (std::isfinite(v))
+            sqlite3_bind_double(stmt, i, v);
+        else
+            sqlite3_bind_null(stmt, i);
+    };
     for (qsizetype k = 0; k < end; ++k) {
         const JournalRow r = events.row(k);
-        q.addBindValue(r.timeMs);
-        q.addBindValue(QString::fromLatin1(kTypeKeys[size_t(r.type)]));
-        q.addBindValue(qint64(r.alarmId));
-        q.addBindValue(qint64(r.module.ipv4));
-        q.addBindValue(r.module.address);
-        q.addBindValue(r.moduleName);
-        q.addBindValue(r.channel);
-        q.addBindValue(r.position);
-        q.addBindValue(QString(alarmKindKey(r.kind)));
-        q.addBindValue(numberOrNull(r.value));
-        q.addBindValue(numberOrNull(r.limit));
-        q.addBindValue(QString::fromLatin1(kStateKeys[size_t(r.state)]));
-        q.addBindValue(r.conditionActive ? 1 : 0);
-        q.addBindValue(r.operatorName);
-        q.addBindValue(r.shelvedUntilMs);
-        if (!q.exec()) {
-            fail(q.lastError());
-            q = QSqlQuery();
+        const QLatin1String kind = alarmKindKey(r.kind);
+        sqlite3_bind_int64(stmt, 1, r.timeMs);
+        sqlite3_bind_text(stmt, 2, kTypeKeys[size_t(r.type)], -1, SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, 3, sqlite3_int64(r.alarmId));
+        sqlite3_bind_int64(stmt, 4, sqlite3_int64(r.module.ipv4));
+        sqlite3_bind_int(stmt, 5, r.module.address);
+        bindText(6, r.moduleName);
+        sqlite3_bind_int(stmt, 7, r.channel);
+        sqlite3_bind_int(stmt, 8, r.position);
+        sqlite3_bind_text(stmt, 9, kind.data(), int(kind.size()), SQLITE_STATIC);
+        bindNumber(10, r.value);
+        bindNumber(11, r.limit);
+        sqlite3_bind_text(stmt, 12, kStateKeys[size_t(r.state)], -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 13, r.conditionActive ? 1 : 0);
+        bindText(14, r.operatorName);
+        sqlite3_bind_int64(stmt, 15, r.shelvedUntilMs);
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) {
+            sqlFail(rc);
+            sqlite3_finalize(stmt);
             db.rollback();
             return false;
         }
+        sqlite3_reset(stmt);
     }
-    q = QSqlQuery();
+    sqlite3_finalize(stmt);
     if (!db.commit()) {
         fail(db.lastError());
         db.rollback();
@@ -351,8 +384,9 @@ bool AlarmJournal::forEach(qint64 fromMs, qint64 toMs, const std::function<bool(
     return true;
 }
 
-JournalWriter::JournalWriter(const QString &path, std::function<void(const QString &)> failed)
-    : m_path(path), m_failed(std::move(failed))
+JournalWriter::JournalWriter(const QString &path, std::function<void(const QString &)> failed,
+                             std::function<bool()> yieldTo)
+    : m_path(path), m_failed(std::move(failed)), m_yieldTo(std::move(yieldTo))
 {
 }
 
@@ -445,9 +479,18 @@ void JournalWriter::run()
             m_queue.pop_front();
             m_writing = true;
         }
-        for (;;) {
-            if (journal.append(rows))
-                break;
+        while (!rows.isEmpty()) {
+            if (m_yieldTo) {
+                for (int waited = 0; waited < kYieldAtMostMs && m_yieldTo(); waited += 2)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            const qsizetype piece = std::min<qsizetype>(kPieceRows, rows.size());
+            if (journal.append(rows, piece)) {
+                rows.dropFront(piece);
+                std::lock_guard lock(m_mutex);
+                m_waiting -= piece;
+                continue;
+            }
             bool stopping = false;
             {
                 std::lock_guard lock(m_mutex);
@@ -461,8 +504,6 @@ void JournalWriter::run()
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(m_retryMs));
         }
-        std::lock_guard lock(m_mutex);
-        m_waiting -= rows.size();
     }
 }
 

@@ -114,13 +114,19 @@ private:
 
 // Writes journal rows on a thread of its own, over a connection of its own, so that a flood of
 // alarms (thousands of rows at some tens of microseconds each) never holds up the window: the
-// window hands over what waits and goes on. Rows are written in the order handed over, each
-// handing in one transaction. While another connection holds the file's lock (the history's
-// writer, a reader), the writer waits and tries the same rows again; any other failure ends the
-// writing, reported once through the failure callback (on the writer's thread).
+// window hands over what waits and goes on. Rows are written in the order handed over, in
+// transactions of at most kPieceRows, and the history's writer of the same file comes first:
+// while it has replies waiting (yieldTo), the journal lets it have the file, for a bounded time,
+// so that the readings never wait behind a flood of alarms. While another connection holds the
+// file's lock past the busy timeout, the writer waits and tries the same rows again; any other
+// failure ends the writing, reported once through the failure callback (on the writer's thread).
 class JournalWriter {
 public:
-    explicit JournalWriter(const QString &path, std::function<void(const QString &)> failed = {});
+    static constexpr int kPieceRows = 256;
+    // The longest the journal gives way before writing its next piece all the same.
+    static constexpr int kYieldAtMostMs = 100;
+    explicit JournalWriter(const QString &path, std::function<void(const QString &)> failed = {},
+                           std::function<bool()> yieldTo = {});
     // Writes what was handed over, then ends the thread.
     ~JournalWriter();
     JournalWriter(const JournalWriter &) = delete;
@@ -142,6 +148,7 @@ private:
 
     const QString m_path;
     std::function<void(const QString &)> m_failed;
+    std::function<bool()> m_yieldTo;
     int m_retryMs = 200;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
