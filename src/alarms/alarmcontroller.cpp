@@ -264,7 +264,8 @@ void AlarmController::onReadings(const ReadingsEvent &event)
         m_watched.insert(id);
     }
     handle(m_engine.evaluateReply(id, event.group, t, event.readings, suspects));
-    updateTooltips(id, event.group, event.readings);
+    if (event.inGrid)
+        updateTooltips(id, event.group, event.readings);
 }
 
 void AlarmController::updateTooltips(const ModuleId &id, int group, const QList<Reading> &readings)

@@ -60,6 +60,9 @@ struct ReadingsEvent {
     quint32 ipv4 = 0;        // the module's address
     quint8 address = 0;      // byte 0 of the reply: the device address
     int group = 0;           // value group 1..10 the readings were shown in
+    // The value boxes show these readings (the command pages' reads); false for readings the tool
+    // took on its own (the patrol), which leave the boxes and their tooltips alone.
+    bool inGrid = true;
     QList<Reading> readings; // positions 1.. as far as the reply went and the group holds boxes
     // The readings the suspect checks mark, in the order of `readings`: filled in once, as the
     // session publishes the event, so that whoever keeps readings judges none of them again.

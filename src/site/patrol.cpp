@@ -44,6 +44,7 @@ Patrol::Patrol(Session &session, SiteModel &model, QObject *parent)
         e.ipv4 = r.ipv4;
         e.address = quint8(reply.at(0));
         e.group = channel;
+        e.inGrid = false;
         e.readings = decodeReadings(reply, std::clamp<int>(m_session.settings.sensorsPerChannel, 0, 255));
         m_session.publishReadings(e);
     });

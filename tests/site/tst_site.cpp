@@ -2,6 +2,7 @@
 // address learning beside the operator's commands, and the rows across a hang-up and a return.
 
 #include "alarms/alarmcontroller.h"
+#include "acquisition/valuegrid.h"
 #include "app/mainwindow.h"
 #include "protocol/addressframes.h"
 #include "session/dialogs.h"
@@ -355,6 +356,37 @@ private slots:
         QTRY_COMPARE(r.cell(0, SiteModel::Alarms), QStringLiteral("80"));
         QCOMPARE(r.dialogs.messages.size(), 0);
         QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
+    }
+
+    // The value boxes show the command pages' reads, not the patrol's: a patrolled module in
+    // alarm writes nothing into the boxes' tooltips until the operator reads it.
+    void patrolLeavesTheBoxesAlone()
+    {
+        Rig r(1, {}, "[default]\nhigh=30\nhighHigh=90\ndelayReadings=1\n");
+        sim::SimConfig cfg;
+        cfg.address = 1;
+        cfg.baseTemperature = 30; // 32.01 .. 34.40: every sensor in alarm
+        sim::ModuleSimulator &m = r.add(cfg);
+        r.dial(m);
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("1"));
+        Patrol &patrol = r.w->site().patrol();
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        r.w->sitePage().cmdStartPatrol->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        patrol.stop();
+        QCOMPARE(r.w->alarms().engine().countOf(ModuleId{QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 1}),
+                 80);
+        ValueGrid *grid = r.f().grid;
+        QVERIFY(grid->positions() >= 40);
+        for (int group = 1; group <= 2; ++group) {
+            for (int k = 0; k < 40; ++k)
+                QVERIFY2(grid->txtValue(group, k).toolTip().isEmpty(), qPrintable(grid->txtValue(group, k).toolTip()));
+        }
+        r.f().List1->setCurrentRow(0);
+        r.f().txtChannel->setText(QStringLiteral("1"));
+        r.f().cmdDoonce->click();
+        QTRY_VERIFY(!grid->txtValue(1, 39).toolTip().isEmpty());
+        QVERIFY(grid->txtValue(2, 39).toolTip().isEmpty());
     }
 
     // The traffic page shows a module's name beside its endpoint once the module has told its
