@@ -459,12 +459,6 @@ void JournalWriter::run()
         if (m_failed)
             m_failed(reason);
     };
-    // Rows are only appended: a small page cache does, where SQLite's default would fill 2 MB
-    // with pages written once.
-    if (!journal.open(m_path, 256)) {
-        fail(journal.error());
-        return;
-    }
     for (;;) {
         JournalQueue rows;
         {
@@ -478,6 +472,13 @@ void JournalWriter::run()
             rows = std::move(m_queue.front());
             m_queue.pop_front();
             m_writing = true;
+        }
+        // Opened with the first rows, not at start-up: most runs raise no alarm for a while.
+        // Rows are only appended: a small page cache does, where SQLite's default would fill
+        // 2 MB with pages written once.
+        if (!journal.isOpen() && !journal.open(m_path, 256)) {
+            fail(journal.error());
+            return;
         }
         while (!rows.isEmpty()) {
             if (m_yieldTo) {
