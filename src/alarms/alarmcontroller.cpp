@@ -273,7 +273,7 @@ void AlarmController::updateTooltips(const ModuleId &id, int group, const QList<
     ValueGrid *grid = m_session.form.grid;
     if (!grid || group < 1 || group > int(m_tips.size()))
         return;
-    std::vector<QString> &tips = m_tips[size_t(group - 1)];
+    std::vector<Tip> &tips = m_tips[size_t(group - 1)];
     const int boxes = grid->positions();
     for (const Reading &r : readings) {
         const int k = r.position - 1;
@@ -281,23 +281,30 @@ void AlarmController::updateTooltips(const ModuleId &id, int group, const QList<
             continue;
         if (tips.size() <= size_t(k))
             tips.resize(size_t(k) + 1);
-        const QString line = alarmTooltipText(m_engine.conditionsAt(id, group, r.position));
+        Tip &tip = tips[size_t(k)];
+        QList<AlarmKind> kinds = m_engine.conditionsAt(id, group, r.position);
         const QString &current = grid->txtValue(group, k).toolTip();
+        // Most replies change no box's alarms: the box keeps what it was left with.
+        if (kinds == tip.kinds && current == tip.left)
+            continue;
+        const QString line = alarmTooltipText(kinds);
+        tip.kinds = std::move(kinds);
         if (line.isEmpty() && current.isEmpty()) {
-            tips[size_t(k)].clear();
+            tip.line.clear();
+            tip.left.clear();
             continue;
         }
         // The alarm line written last time goes; the lines of others stay.
         QStringList lines = current.isEmpty() ? QStringList() : current.split(u'\n');
-        const QString &previous = tips[size_t(k)];
-        if (!previous.isEmpty())
-            lines.removeIf([&previous](const QString &l) { return l == previous; });
+        if (!tip.line.isEmpty())
+            lines.removeIf([&tip](const QString &l) { return l == tip.line; });
         if (!line.isEmpty())
             lines.append(line);
         const QString wanted = lines.join(u'\n');
         if (wanted != current)
             grid->setToolTip(group, k, wanted);
-        tips[size_t(k)] = line;
+        tip.line = line;
+        tip.left = wanted;
     }
 }
 

@@ -132,7 +132,12 @@ private:
     int m_lastCount = -1;
 
     // The alarm line each value box's tooltip carries.
-    std::array<std::vector<QString>, 10> m_tips;
+    struct Tip {
+        QString line;            // the alarm line written last time
+        QList<AlarmKind> kinds;  // what it said
+        QString left;            // the whole tooltip as it was left
+    };
+    std::array<std::vector<Tip>, 10> m_tips;
     // CommLoss in the tool: a module counts as lost when it falls silent while the Parts' polling
     // reads it. A module nobody polls (the operator reads another one, or none) is not silent.
     QSet<ModuleId> m_watched;
