@@ -87,7 +87,30 @@ public:
     {
         if (position < 0 || position >= kDensePositions)
             return m_sparse[{cable, position}];
-        std::vector<SensorMemory> &row = m_cables[cable];
+        return at(m_cables[cable], position);
+    }
+    // One cable's memories, found once for all the readings of a reply.
+    class Cable {
+    public:
+        SensorMemory &at(int position)
+        {
+            if (position < 0 || position >= kDensePositions)
+                return m_all.at(m_cable, position);
+            return CableMemories::at(m_row, position);
+        }
+
+    private:
+        friend class CableMemories;
+        Cable(CableMemories &all, uint64_t cable) : m_all(all), m_cable(cable), m_row(all.m_cables[cable]) {}
+        CableMemories &m_all;
+        uint64_t m_cable;
+        std::vector<SensorMemory> &m_row;
+    };
+    Cable cable(uint64_t cable) { return Cable(*this, cable); }
+
+private:
+    static SensorMemory &at(std::vector<SensorMemory> &row, int position)
+    {
         const size_t slot = size_t(position);
         if (row.size() <= slot) {
             row.reserve((slot + 32) & ~size_t(31)); // grows in steps of 32, not by doubling
@@ -95,8 +118,6 @@ public:
         }
         return row[slot];
     }
-
-private:
     struct PairHash {
         size_t operator()(const std::pair<uint64_t, int> &k) const
         {

@@ -313,12 +313,11 @@ void Session::publishReadings(ReadingsEvent event)
 std::vector<std::pair<int, SuspectVerdict>> Session::judgeSuspects(const ReadingsEvent &event)
 {
     std::vector<std::pair<int, SuspectVerdict>> marked;
-    const uint64_t cable = CableMemories::cableKey(event.ipv4, event.address, event.group);
+    CableMemories::Cable cable = m_suspectMemory.cable(CableMemories::cableKey(event.ipv4, event.address, event.group));
     for (const Reading &r : event.readings) {
         if (r.state != Reading::State::Temperature)
             continue;
-        if (const SuspectVerdict v = judgeReading(m_suspectMemory.at(cable, r.position), r.celsius(), event.timeMs,
-                                                  m_suspectJump))
+        if (const SuspectVerdict v = judgeReading(cable.at(r.position), r.celsius(), event.timeMs, m_suspectJump))
             marked.emplace_back(r.position, v);
     }
     return marked;
