@@ -13,7 +13,9 @@
 //
 // Last line: modules=<N> round_s=<round over N> stall_ms=<longest gap> rss_kb_per_module=<KB>
 //
-//   bench_patrol [modules] [rounds] [reply delay ms]     50 modules, 3 rounds, no delay unless given
+//   bench_patrol [modules] [rounds] [reply delay ms] [base temperature]
+//       50 modules, 3 rounds, no delay and the simulator's own temperatures unless given (a base
+//       of 10 keeps every reading under the default alarm limits: the figures without a flood)
 
 #include "app/mainwindow.h"
 #include "history/historycontroller.h"
@@ -77,10 +79,11 @@ struct Result {
     long rssConnectedKb = 0; // growth once all have dialled in and been learnt
     int queuePeak = 0;       // the history writer's queue at its longest: replies and bytes
     qint64 queuePeakBytes = 0;
+    quint64 refused = 0;     // replies the history could not take (its queue full)
 };
 
 // Rounds over `modules` simulated modules; the round time is the mean over `rounds`.
-Result run(int modules, int rounds, int delayMs)
+Result run(int modules, int rounds, int delayMs, const QString &temperature)
 {
     Result result;
     QTemporaryDir dir;
@@ -97,12 +100,14 @@ Result run(int modules, int rounds, int delayMs)
     const long rssBefore = rssKb();
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QStringLiteral(KX_SIM_PROGRAM),
-              {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-               QString::number(w.session().server().serverPort()), QStringLiteral("--count"), QString::number(modules),
-               QStringLiteral("--channels"), QStringLiteral("10"), QStringLiteral("--sensors"), QStringLiteral("160"),
-               QStringLiteral("--retry-interval"), QStringLiteral("50"), QStringLiteral("--reply-delay"),
-               QString::number(delayMs)});
+    QStringList simArgs{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                        QString::number(w.session().server().serverPort()), QStringLiteral("--count"),
+                        QString::number(modules), QStringLiteral("--channels"), QStringLiteral("10"),
+                        QStringLiteral("--sensors"), QStringLiteral("160"), QStringLiteral("--retry-interval"),
+                        QStringLiteral("50"), QStringLiteral("--reply-delay"), QString::number(delayMs)};
+    if (!temperature.isEmpty())
+        simArgs << QStringLiteral("--temperature") << temperature;
+    sim.start(QStringLiteral(KX_SIM_PROGRAM), simArgs);
     if (!waitFor([&] { return learned(w) == modules; }, 30000)) {
         std::fprintf(stderr, "only %d of %d modules learnt\n", learned(w), modules);
         return result;
@@ -146,6 +151,7 @@ Result run(int modules, int rounds, int delayMs)
     if (const kx::HistoryWriter *writer = w.history().writer()) {
         result.queuePeak = writer->peakQueued();
         result.queuePeakBytes = writer->peakQueuedBytes();
+        result.refused = writer->refused();
     }
     sim.terminate();
     sim.waitForFinished(3000);
@@ -153,12 +159,13 @@ Result run(int modules, int rounds, int delayMs)
 }
 
 // The figures of one size, from a process of its own.
-std::map<QString, QString> runApart(int modules, int rounds, int delayMs)
+std::map<QString, QString> runApart(int modules, int rounds, int delayMs, const QString &temperature)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--one"), QString::number(modules), QString::number(rounds), QString::number(delayMs)});
+            {QStringLiteral("--one"), QString::number(modules), QString::number(rounds), QString::number(delayMs),
+             temperature});
     std::map<QString, QString> out;
     if (!p.waitForFinished(600000))
         return out;
@@ -181,35 +188,37 @@ int main(int argc, char *argv[])
         const int modules = argc > 2 ? std::max(1, atoi(argv[2])) : 50;
         const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
         const int delayMs = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
-        const Result r = run(modules, rounds, delayMs);
+        const Result r = run(modules, rounds, delayMs, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
         std::printf("modules=%d round_s=%.3f stall_ms=%lld rss_kb=%ld rss_kb_connected=%ld history_queue_peak=%d "
-                    "history_queue_peak_kb=%lld\n",
+                    "history_queue_peak_kb=%lld history_refused=%llu\n",
                     modules, r.roundS, static_cast<long long>(r.stallMs), r.rssKb, r.rssConnectedKb, r.queuePeak,
-                    static_cast<long long>(r.queuePeakBytes / 1024));
+                    static_cast<long long>(r.queuePeakBytes / 1024), static_cast<unsigned long long>(r.refused));
         return 0;
     }
     QCoreApplication app(argc, argv);
     const int modules = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const int delayMs = argc > 3 ? std::max(0, atoi(argv[3])) : 0;
-    auto one = runApart(1, rounds, delayMs);
+    const QString temperature = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    auto one = runApart(1, rounds, delayMs, temperature);
     std::printf("one_module round_s=%s rss_kb=%s\n", qPrintable(one[QStringLiteral("round_s")]),
                 qPrintable(one[QStringLiteral("rss_kb")]));
     const int baseModules = modules > 10 ? 10 : 1;
-    auto base = baseModules == 1 ? one : runApart(baseModules, rounds, delayMs);
+    auto base = baseModules == 1 ? one : runApart(baseModules, rounds, delayMs, temperature);
     if (baseModules != 1)
         std::printf("modules=%d round_s=%s rss_kb=%s\n", baseModules, qPrintable(base[QStringLiteral("round_s")]),
                     qPrintable(base[QStringLiteral("rss_kb")]));
-    auto many = modules == 1 ? one : runApart(modules, rounds, delayMs);
+    auto many = modules == 1 ? one : runApart(modules, rounds, delayMs, temperature);
     const long total = many[QStringLiteral("rss_kb")].toLong();
     const long perModule = modules == baseModules
                                ? total
                                : (total - base[QStringLiteral("rss_kb")].toLong()) / (modules - baseModules);
     std::printf("modules=%d rss_kb_total=%ld rss_kb_total_per_module=%ld rss_kb_connected=%s "
-                "history_queue_peak=%s history_queue_peak_kb=%s\n",
+                "history_queue_peak=%s history_queue_peak_kb=%s history_refused=%s\n",
                 modules, total, total / modules, qPrintable(many[QStringLiteral("rss_kb_connected")]),
                 qPrintable(many[QStringLiteral("history_queue_peak")]),
-                qPrintable(many[QStringLiteral("history_queue_peak_kb")]));
+                qPrintable(many[QStringLiteral("history_queue_peak_kb")]),
+                qPrintable(many[QStringLiteral("history_refused")]));
     std::printf("modules=%d round_s=%s stall_ms=%s rss_kb_per_module=%ld\n", modules,
                 qPrintable(many[QStringLiteral("round_s")]), qPrintable(many[QStringLiteral("stall_ms")]), perModule);
     return many.empty() ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "config/configcontroller.h"
 #include "config/configpage.h"
 #include "history/historycontroller.h"
+#include "history/historywriter.h"
 #include "serials/serialscontroller.h"
 #include "serials/serialspage.h"
 #include "session/connectioncontroller.h"
@@ -338,6 +339,11 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_site = new SiteController(*m_session, this);
     m_site->learner().setEnabled(options.learnAddresses);
     m_site->followAlarms(*m_alarms);
+    // The patrol never reads faster than the history keeps: half the writer's queue is its limit.
+    m_site->patrol().setRecorderBusy([history = m_history] {
+        const HistoryWriter *writer = history->writer();
+        return writer && !writer->hasFailed() && writer->queued() >= HistoryWriter::kDefaultCapacity / 2;
+    });
     m_traffic->setModuleNamer([site = m_site](const QString &endpoint) { return site->moduleNameAt(endpoint); });
     startUp(options);
 }

@@ -22,14 +22,7 @@ Patrol::Patrol(Session &session, SiteModel &model, QObject *parent)
     // The frames go out as exchanges of the tool's own, in the gaps the command pages leave.
     m_poller = new RoundPoller(
         [this](quint64 connection, const QByteArray &frame, int waitMs, RoundPoller::Done done) {
-            m_session.whenIdle([this, connection, frame, waitMs, done] {
-                const int slot = m_session.server().slotOfConnection(connection);
-                const bool sent = slot >= 0 && m_session.sendQuiet(slot, frame, waitMs, [done](const ReplyEvent *r) {
-                    done(r ? std::optional<QByteArray>(r->bytes) : std::nullopt);
-                });
-                if (!sent)
-                    done(std::nullopt);
-            });
+            send(connection, frame, waitMs, std::move(done));
             return true;
         },
         this);
@@ -54,6 +47,26 @@ Patrol::Patrol(Session &session, SiteModel &model, QObject *parent)
     });
     m_timer.setInterval(kDefaultPatrolSeconds * 1000);
     connect(&m_timer, &QTimer::timeout, this, &Patrol::round);
+}
+
+void Patrol::send(quint64 connection, const QByteArray &frame, int waitMs, RoundPoller::Done done)
+{
+    // Modules answer faster than the history can write only in bursts; the next frame waits
+    // rather than a reply being dropped for want of room.
+    if (m_recorderBusy && m_recorderBusy()) {
+        QTimer::singleShot(kRecorderWaitMs, this, [this, connection, frame, waitMs, done = std::move(done)]() mutable {
+            send(connection, frame, waitMs, std::move(done));
+        });
+        return;
+    }
+    m_session.whenIdle([this, connection, frame, waitMs, done] {
+        const int slot = m_session.server().slotOfConnection(connection);
+        const bool sent = slot >= 0 && m_session.sendQuiet(slot, frame, waitMs, [done](const ReplyEvent *r) {
+            done(r ? std::optional<QByteArray>(r->bytes) : std::nullopt);
+        });
+        if (!sent)
+            done(std::nullopt);
+    });
 }
 
 void Patrol::setIntervalSeconds(int seconds)

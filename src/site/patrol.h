@@ -5,15 +5,16 @@
 // state in its row and is read again in the next round. It never opens a message box. Whether it
 // runs is kept in patrol.state in the settings directory and restored at start-up.
 
+#include "poll/roundpoller.h"
 #include "rules/moduleid.h"
 
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 namespace kx {
 
-class RoundPoller;
 class Session;
 class SiteModel;
 
@@ -38,6 +39,10 @@ public:
     // Starts when patrol.state says it ran when the tool last stopped.
     void restore();
     int roundsDone() const { return m_rounds; }
+    // True while the recorder of readings has more waiting than it should: the patrol's next
+    // frame waits for it (kRecorderWaitMs at a time), so that every reply it reads is kept.
+    static constexpr int kRecorderWaitMs = 10;
+    void setRecorderBusy(std::function<bool()> busy) { m_recorderBusy = std::move(busy); }
 
 signals:
     void runningChanged(bool running);
@@ -48,12 +53,14 @@ signals:
 private:
     void round();
     void save();
+    void send(quint64 connection, const QByteArray &frame, int waitMs, RoundPoller::Done done);
     Session &m_session;
     SiteModel &m_model;
     RoundPoller *m_poller;
     QTimer m_timer;
     bool m_running = false;
     int m_rounds = 0;
+    std::function<bool()> m_recorderBusy;
 };
 
 } // namespace kx

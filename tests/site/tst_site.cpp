@@ -358,6 +358,34 @@ private slots:
         QVERIFY(!r.f().Timer7->isActive() && !r.f().Timer2->isActive());
     }
 
+    // While the history has more replies waiting than it should, the patrol's frames wait: a
+    // round goes on once the recorder has caught up, and no reply is read only to be dropped.
+    void patrolWaitsForTheRecorder()
+    {
+        Rig r(1);
+        sim::SimConfig cfg;
+        cfg.address = 1;
+        sim::ModuleSimulator &m = r.add(cfg);
+        r.dial(m);
+        QTRY_COMPARE(r.cell(0, SiteModel::Address), QStringLiteral("1"));
+        Patrol &patrol = r.w->site().patrol();
+        bool busy = true;
+        int asked = 0;
+        patrol.setRecorderBusy([&] { return ++asked, busy; });
+        QSignalSpy rounds(&patrol, &Patrol::roundDone);
+        const QString before = r.cell(0, SiteModel::LastRead);
+        patrol.start();
+        QTest::qWait(200);
+        QCOMPARE(rounds.size(), 0);
+        QVERIFY2(asked >= 5, qPrintable(QString::number(asked)));
+        QCOMPARE(r.cell(0, SiteModel::LastRead), before);
+        busy = false;
+        QTRY_COMPARE_WITH_TIMEOUT(rounds.size(), 1, 5000);
+        QVERIFY(r.cell(0, SiteModel::LastRead) != before);
+        patrol.stop();
+        QCOMPARE(r.dialogs.messages.size(), 0);
+    }
+
     // The value boxes show the command pages' reads, not the patrol's: a patrolled module in
     // alarm writes nothing into the boxes' tooltips until the operator reads it.
     void patrolLeavesTheBoxesAlone()
