@@ -429,7 +429,9 @@ void JournalWriter::drain()
     std::unique_lock lock(m_mutex);
     if (!m_thread.joinable())
         return;
+    ++m_draining;
     m_idle.wait(lock, [&] { return m_hasFailed || (m_queue.empty() && !m_writing); });
+    --m_draining;
 }
 
 bool JournalWriter::hasFailed() const
@@ -482,7 +484,7 @@ void JournalWriter::run()
         }
         while (!rows.isEmpty()) {
             if (m_yieldTo) {
-                for (int waited = 0; waited < kYieldAtMostMs && m_yieldTo(); waited += 2)
+                for (int waited = 0; waited < kYieldAtMostMs && m_draining.load() == 0 && m_yieldTo(); waited += 2)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             const qsizetype piece = std::min<qsizetype>(kPieceRows, rows.size());

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QSqlError>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -135,7 +136,8 @@ public:
     void start();
     // Takes the rows; nothing when the writing has ended.
     void hand(JournalQueue &&rows);
-    // Waits until everything handed over is written, or the writing has ended.
+    // Waits until everything handed over is written, or the writing has ended; meanwhile the
+    // writer gives way to nobody (an export or the end of the program waits on it).
     void drain();
     bool hasFailed() const;
     // Rows handed over and not yet written.
@@ -158,6 +160,7 @@ private:
     bool m_writing = false; // the thread holds rows it took from the queue
     bool m_stop = false;
     bool m_hasFailed = false;
+    std::atomic<int> m_draining{0};
     std::thread m_thread;
 };
 

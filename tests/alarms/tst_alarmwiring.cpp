@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtWidgets>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -251,6 +252,31 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
+    // The journal's writer gives way to the history's while that has replies waiting, but not
+    // while someone waits for the journal (an export, the end of the program): the rows go in
+    // without giving way piece after piece.
+    void journalWriterGivesWayToNobodyWhileDrained()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        AlarmJournal journal;
+        QVERIFY2(journal.open(path), qPrintable(journal.error()));
+        std::atomic<int> asked{0};
+        JournalWriter writer(path, {}, [&] { return ++asked, true; });
+        writer.start();
+        JournalQueue rows;
+        QList<AlarmEvent> events;
+        for (int k = 0; k < 10 * JournalWriter::kPieceRows; ++k)
+            events.append(raisedEvent(1000 + k));
+        rows.add(events);
+        writer.hand(std::move(rows));
+        writer.drain();
+        QCOMPARE(journal.count(), qint64(events.size()));
+        // Giving way for every piece would have asked some 50 times a piece, 500 in all.
+        const int giveWay = JournalWriter::kYieldAtMostMs / 2 + 1;
+        QVERIFY2(asked.load() <= 2 * giveWay, qPrintable(QString::number(asked.load())));
+    }
+
     // The journal's writer: a lock held by another connection is waited out and the same rows go
     // in once (none lost, none twice); a failure no waiting mends ends the writing, told once.
     void journalWriterWaitsOutALockAndReportsFailureOnce()
