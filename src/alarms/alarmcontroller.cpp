@@ -247,8 +247,7 @@ void AlarmController::onReadings(const ReadingsEvent &event)
     int last = 0;
     for (const Reading &r : event.readings)
         last = std::max(last, r.position);
-    // Judged once as the session published the event; a caller of its own has them judged here.
-    for (const auto &[position, verdict] : event.suspects ? *event.suspects : m_session.judgeSuspects(event))
+    for (const auto &[position, verdict] : m_session.suspectsOf(event))
         suspects.append(position);
     m_positions.insert({id, event.group}, last);
     m_known.insert(id);
@@ -366,7 +365,7 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
         if (m_journalWriter && !m_journalFailed) {
             m_unwritten.add(events);
             // Handed over together: the replies of many modules come in one turn of the event
-            // loop, and a flood is better one transaction than hundreds.
+            // loop, and a flood goes over in a few handings rather than one for each reply.
             if (m_unwritten.size() >= kJournalFlushRows)
                 handJournal();
             else if (!m_journalTimer.isActive())

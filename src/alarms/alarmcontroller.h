@@ -40,8 +40,7 @@ class AlarmController : public QObject {
 public:
     // CommLoss and the end of shelving are looked at this often.
     static constexpr int kTickMs = 5000;
-    // Journal rows are handed to the journal's writer together after this long: a flood is one
-    // transaction ...
+    // Journal rows are handed to the journal's writer together after this long ...
     static constexpr int kJournalFlushMs = 200;
     // ... or once this many wait, so that a flood of alarms waits in bounded memory.
     static constexpr int kJournalFlushRows = 2048;

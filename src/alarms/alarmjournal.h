@@ -114,7 +114,7 @@ private:
 };
 
 // Writes journal rows on a thread of its own, over a connection of its own, so that a flood of
-// alarms (thousands of rows at some tens of microseconds each) never holds up the window: the
+// alarms (tens of thousands of rows) never holds up the window: the
 // window hands over what waits and goes on. Rows are written in the order handed over, in
 // transactions of at most kPieceRows, and the history's writer of the same file comes first:
 // while it has replies waiting (yieldTo), the journal lets it have the file, for a bounded time,

@@ -632,7 +632,6 @@ void MainWindow::startUp(const MainWindowOptions &options)
     const HistorySettings history = HistorySettings::read(setup, &m_startupProblems);
     m_session->setSuspectJump(history.suspectJump);
     m_history->start(history, &m_startupProblems);
-    m_commissioning->setSuspectJump(history.suspectJump);
     m_commissioning->setSettings(CommissioningController::readSettings(setup, &m_startupProblems));
     m_alarms->start(dir, AlarmSettings::read(setup, &m_startupProblems), m_history,
                     &m_startupProblems);

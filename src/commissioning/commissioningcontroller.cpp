@@ -63,8 +63,6 @@ CommissioningController::CommissioningController(Session &session, QObject *pare
         if (m_sending && m_awaited == 0)
             m_awaited = c.id;
     });
-    // The grid's readings are the sensors' earlier readings too: a jump is measured from them,
-    // whether the page has been shown yet or not.
 }
 
 void CommissioningController::attachForm(CommissioningForm &form)
@@ -216,7 +214,7 @@ void CommissioningController::judge(CheckRun &run, ChannelCheck &channel, qint64
         // The memory the grid's readings built (and the history's, from before a restart).
         SensorMemory &memory =
             m_session.suspectMemory(m_ipv4, quint8(run.address.value_or(0)), channel.channel, r.position);
-        if (const SuspectVerdict v = judgeReading(memory, r.celsius(), timeMs, m_suspectJump))
+        if (const SuspectVerdict v = judgeReading(memory, r.celsius(), timeMs, m_session.suspectJump()))
             channel.suspicious.insert(r.position, v.text());
     }
 }
@@ -242,7 +240,7 @@ void CommissioningController::startCheck()
     run.toolVersion = QString::fromLatin1(kVersion);
     run.channelCount = std::max<int>(0, s.settings.channelCount);
     run.sensorsPerChannel = std::clamp<int>(s.settings.sensorsPerChannel, 0, kMostPositions);
-    run.suspectJump = m_suspectJump;
+    run.suspectJump = m_session.suspectJump();
     run.settings = m_settings;
     for (int c = 1; c <= run.channelCount; ++c)
         run.channels << ChannelCheck{.channel = c};

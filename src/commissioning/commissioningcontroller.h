@@ -44,8 +44,6 @@ public:
     // The logged-in user, named in the report.
     void setOperatorName(const QString &name);
     const QString &operatorName() const { return m_operator; }
-    // The jump in degrees beyond which a reading is suspect.
-    void setSuspectJump(double degrees) { m_suspectJump = degrees; }
     // "checkRetries", "plausibleLow" and "plausibleHigh" from setup.set; a bad value is reported
     // in *problems and keeps its default.
     static CheckSettings readSettings(const SetupSettings &setup, QStringList *problems);
@@ -100,7 +98,6 @@ private:
     Session &m_session;
     CommissioningForm *m_form = nullptr; // until the page is first shown, none
     QString m_operator;
-    double m_suspectJump = kDefaultSuspectJump;
     CheckSettings m_settings;
     bool m_exporting = false;
     std::array<QString, 3> m_offered;     // what offerNames put into each sign-off box

@@ -251,9 +251,7 @@ void HistoryController::record(const ReadingsEvent &event)
     rec.readings.reserve(size_t(event.readings.size()));
     std::vector<bool> *marked =
         event.inGrid && event.group >= 1 && event.group <= kGroupCount ? &m_marked[size_t(event.group - 1)] : nullptr;
-    const std::vector<std::pair<int, SuspectVerdict>> judged =
-        event.suspects ? std::vector<std::pair<int, SuspectVerdict>>() : m_session.judgeSuspects(event);
-    const std::vector<std::pair<int, SuspectVerdict>> &suspects = event.suspects ? *event.suspects : judged;
+    const SuspectMarks suspects = m_session.suspectsOf(event);
     auto suspect = suspects.cbegin();
     for (const Reading &r : event.readings) {
         RecordedReading x{r.position, r.state, r.hundredths, Suspicion::None};

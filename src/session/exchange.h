@@ -54,6 +54,9 @@ struct ReplyEvent {
 };
 
 // The readings one reply put into a value group.
+// The readings the suspect checks mark, by position, with why.
+using SuspectMarks = std::vector<std::pair<int, SuspectVerdict>>;
+
 struct ReadingsEvent {
     qint64 timeMs = 0;       // when the reply came, milliseconds since the epoch (UTC)
     QString endpoint;        // "192.168.1.20:4001"
@@ -66,7 +69,7 @@ struct ReadingsEvent {
     QList<Reading> readings; // positions 1.. as far as the reply went and the group holds boxes
     // The readings the suspect checks mark, in the order of `readings`: filled in once, as the
     // session publishes the event, so that whoever keeps readings judges none of them again.
-    std::optional<std::vector<std::pair<int, SuspectVerdict>>> suspects;
+    std::optional<SuspectMarks> suspects;
 };
 
 } // namespace kx

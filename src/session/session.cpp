@@ -310,9 +310,9 @@ void Session::publishReadings(ReadingsEvent event)
     emit readingsShown(event);
 }
 
-std::vector<std::pair<int, SuspectVerdict>> Session::judgeSuspects(const ReadingsEvent &event)
+SuspectMarks Session::judgeSuspects(const ReadingsEvent &event)
 {
-    std::vector<std::pair<int, SuspectVerdict>> marked;
+    SuspectMarks marked;
     CableMemories::Cable cable = m_suspectMemory.cable(CableMemories::cableKey(event.ipv4, event.address, event.group));
     for (const Reading &r : event.readings) {
         if (r.state != Reading::State::Temperature)

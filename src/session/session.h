@@ -190,7 +190,12 @@ public:
         return m_suspectMemory.at(CableMemories::cableKey(ipv4, address, channel), position);
     }
     // Judges the event's temperatures against the memory and remembers them: the marked ones.
-    std::vector<std::pair<int, SuspectVerdict>> judgeSuspects(const ReadingsEvent &event);
+    SuspectMarks judgeSuspects(const ReadingsEvent &event);
+    // The event's marks as published; an event handed to a page directly is judged now.
+    SuspectMarks suspectsOf(const ReadingsEvent &event)
+    {
+        return event.suspects ? *event.suspects : judgeSuspects(event);
+    }
 
     // Connections the session keeps gathering state for (open ones, and closed ones a moment).
     qsizetype connectionsKept() const { return qsizetype(m_links.size()); }
