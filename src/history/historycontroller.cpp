@@ -223,10 +223,9 @@ void HistoryController::seedMemory()
                 continue;
             SensorMemory &mem = m_session.suspectMemory(m.ipv4, m.address, r.channel, r.position);
             mem.last = float(r.celsius());
-            mem.lastSec = uint32_t(r.timeMs / 1000);
             if (r.suspect == Suspicion::None) {
                 mem.good = mem.last;
-                mem.goodSec = mem.lastSec;
+                mem.goodSec = uint32_t(r.timeMs / 1000);
                 mem.sawNear85 = std::abs(r.celsius() - 85.0) <= 1.0;
             }
         }

@@ -321,12 +321,13 @@ struct HistoryStore::LatestRow {
     static constexpr int kEntry = 15;
     struct Entry {
         qint64 timeMs = 0;
-        int position = 0;
-        int hundredths = 0;
+        qint32 hundredths = 0;
+        quint16 position = 0; // as packed
         Reading::State state = Reading::State::Temperature;
         Suspicion suspect = Suspicion::None;
     };
-    // By position, ascending: 24 bytes a sensor (a tree node was three times that), and the
+    static_assert(sizeof(Entry) == 16);
+    // By position, ascending: 16 bytes a sensor (a tree node was four times that), and the
     // positions of a reply come in order, so a new one goes at the end.
     std::vector<Entry> entries;
     bool dirty = false;
@@ -828,9 +829,11 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
     const qint64 m = r.timeMs >= 0 ? r.timeMs / kMinuteMs : (r.timeMs - kMinuteMs + 1) / kMinuteMs;
     const int off = int(r.timeMs - m * kMinuteMs);
     for (const RecordedReading &x : r.readings) {
-        LatestRow::Entry &e = latest->at(x.position);
+        // A position keeps the 16 bits the packed row has room for, here as in the file.
+        const quint16 position = quint16(x.position);
+        LatestRow::Entry &e = latest->at(position);
         if (e.position == 0 || e.timeMs <= r.timeMs) {
-            e = {r.timeMs, x.position, x.state == Reading::State::Temperature ? x.hundredths : 0, x.state,
+            e = {r.timeMs, x.state == Reading::State::Temperature ? x.hundredths : 0, position, x.state,
                  x.suspect};
             latest->dirty = true;
         }

@@ -2,27 +2,18 @@
 
 #include <QHostAddress>
 #include <QSocketNotifier>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace kx {
-
-QString endpointText(const QTcpSocket *socket)
-{
-    QHostAddress address = socket->peerAddress();
-    bool ok = false;
-    const quint32 v4 = address.toIPv4Address(&ok);
-    const QString host = ok ? QHostAddress(v4).toString() : address.toString();
-    return host + u':' + QString::number(socket->peerPort());
-}
 
 long raiseDescriptorLimit()
 {
@@ -54,12 +45,8 @@ ModuleServer::ModuleServer(QObject *parent)
 ModuleServer::~ModuleServer()
 {
     closeServer();
-    // Sockets are children of this object; disconnect first so no signal reaches a half
-    // destroyed owner.
-    for (Slot &s : m_slots) {
-        if (s.socket)
-            s.socket->disconnect(this);
-    }
+    for (Slot &s : m_slots)
+        release(s);
 }
 
 bool ModuleServer::listen(const QString &address, quint16 port, QString *error)
@@ -130,24 +117,19 @@ void ModuleServer::closeServer()
 
 void ModuleServer::closeAllClients()
 {
-    for (int i = 0; i < clientSlotCount(); ++i) {
-        QTcpSocket *&s = m_slots[size_t(i)].socket;
-        if (s) {
-            s->disconnect(this);
-            s->abort();
-            s->deleteLater(); // a caller may be inside one of its signals
-            s = nullptr;
-        }
-    }
+    for (Slot &s : m_slots)
+        release(s);
     emit allClientsClosed();
 }
 
 bool ModuleServer::isOpen(int slot) const
 {
-    if (slot < 0 || slot >= clientSlotCount())
-        return false;
-    const QTcpSocket *s = m_slots[size_t(slot)].socket;
-    return s && s->state() == QAbstractSocket::ConnectedState;
+    return slot >= 0 && slot < clientSlotCount() && m_slots[size_t(slot)].fd >= 0;
+}
+
+int ModuleServer::openCount() const
+{
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const Slot &s) { return s.fd >= 0; }));
 }
 
 QString ModuleServer::endpoint(int slot) const
@@ -160,7 +142,7 @@ QString ModuleServer::endpoint(int slot) const
 int ModuleServer::findByEndpoint(const QString &text) const
 {
     for (int i = 0; i < clientSlotCount(); ++i) {
-        if (m_slots[size_t(i)].socket && m_slots[size_t(i)].endpoint == text)
+        if (m_slots[size_t(i)].fd >= 0 && m_slots[size_t(i)].endpoint == text)
             return i;
     }
     return -1;
@@ -188,7 +170,89 @@ qint64 ModuleServer::send(int slot, const QByteArray &bytes)
 {
     if (!isOpen(slot))
         return -1;
-    return m_slots[size_t(slot)].socket->write(bytes);
+    // Out from the event loop, as the toolkit's sockets do: a command's frame leaves once its
+    // sender has gone on to its wait.
+    Slot &s = m_slots[size_t(slot)];
+    s.unsent.append(bytes);
+    if (!s.writer) {
+        s.writer = new QSocketNotifier(s.fd, QSocketNotifier::Write, this);
+        const quint64 id = s.connectionId;
+        connect(s.writer, &QSocketNotifier::activated, this, [this, slot, id] { writeUnsent(slot, id); });
+    }
+    s.writer->setEnabled(true);
+    return bytes.size();
+}
+
+void ModuleServer::writeUnsent(int slot, quint64 id)
+{
+    if (connectionId(slot) != id || !isOpen(slot))
+        return;
+    Slot &s = m_slots[size_t(slot)];
+    while (!s.unsent.isEmpty()) {
+        const ssize_t n =
+            ::send(s.fd, s.unsent.constData(), size_t(s.unsent.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            s.unsent.remove(0, n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        lose(slot, errno);
+        return;
+    }
+    s.unsent = QByteArray(); // not its capacity either
+    s.writer->setEnabled(false);
+}
+
+void ModuleServer::readFrom(int slot, quint64 id)
+{
+    if (connectionId(slot) != id || !isOpen(slot))
+        return;
+    Slot &s = m_slots[size_t(slot)];
+    int waiting = 0;
+    if (::ioctl(s.fd, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    // At least one byte, so that the peer's close is seen when nothing waits.
+    QByteArray bytes(std::clamp<qsizetype>(waiting, 1, kReadBufferBytes), Qt::Uninitialized);
+    ssize_t n;
+    do
+        n = ::recv(s.fd, bytes.data(), size_t(bytes.size()), 0);
+    while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        bytes.truncate(n);
+        emit dataArrived(slot, bytes);
+    } else if (n == 0) {
+        lose(slot, 0);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        lose(slot, errno);
+    }
+}
+
+void ModuleServer::release(Slot &s)
+{
+    for (QSocketNotifier *n : {s.reader, s.writer}) {
+        if (n) {
+            n->setEnabled(false); // off the descriptor before it closes
+            n->deleteLater();
+        }
+    }
+    s.reader = s.writer = nullptr;
+    if (s.fd >= 0)
+        ::close(s.fd);
+    s.fd = -1;
+    s.unsent = QByteArray();
+}
+
+void ModuleServer::lose(int slot, int error)
+{
+    Slot &s = m_slots[size_t(slot)];
+    release(s);
+    const QString endpoint = s.endpoint;
+    if (error != 0 && error != ECONNRESET && error != EPIPE)
+        emit errorOccurred(slot, endpoint, QString::fromLocal8Bit(std::strerror(error)));
+    emit closed(slot, endpoint);
 }
 
 void ModuleServer::setDescriptorReserve(int count)
@@ -203,9 +267,8 @@ void ModuleServer::closeClient(int slot)
 {
     if (slot < 0 || slot >= clientSlotCount())
         return;
-    QTcpSocket *s = m_slots[size_t(slot)].socket;
-    if (s && s->state() != QAbstractSocket::UnconnectedState)
-        s->abort(); // its disconnected() gives closed()
+    if (isOpen(slot))
+        lose(slot, 0);
 }
 
 void ModuleServer::pauseAccepting(int error)
@@ -252,16 +315,9 @@ void ModuleServer::acceptPending()
             pauseAccepting(EMFILE);
             return;
         }
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            delete socket;
-            continue;
-        }
         int chosen = -1;
         for (int i = 0; i < clientSlotCount(); ++i) {
-            const QTcpSocket *s = m_slots[size_t(i)].socket;
-            if (!s || s->state() == QAbstractSocket::UnconnectedState) {
+            if (m_slots[size_t(i)].fd < 0) {
                 chosen = i;
                 break;
             }
@@ -270,56 +326,22 @@ void ModuleServer::acceptPending()
             m_slots.push_back({});
             chosen = clientSlotCount() - 1;
         }
-        attach(chosen, socket);
+        attach(chosen, fd, ipv4Text(peerAddress) + u':' + QString::number(ntohs(peer.sin_port)));
         if (std::exchange(m_acceptFailing, false))
             emit acceptResumed();
         emit connected(chosen, m_slots[size_t(chosen)].endpoint);
     }
 }
 
-void ModuleServer::attach(int slot, QTcpSocket *socket)
+void ModuleServer::attach(int slot, int fd, const QString &endpoint)
 {
     Slot &s = m_slots[size_t(slot)];
-    if (s.socket) {
-        // Closed and silent: nothing of ours is inside its signals now, so it can go at once
-        // rather than pile up with its buffers until the loop comes round.
-        s.socket->disconnect(this);
-        delete s.socket;
-    }
-    s.socket = socket;
-    s.endpoint = endpointText(socket);
+    s.fd = fd;
+    s.endpoint = endpoint;
     s.connectionId = m_nextConnectionId++;
-    socket->setParent(this);
-    // A module that floods the tool fills this much and then waits on its own side.
-    socket->setReadBufferSize(kReadBufferBytes);
+    s.reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     const quint64 id = s.connectionId;
-    connect(socket, &QTcpSocket::readyRead, this, [this, slot, id] {
-        Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id || !cur.socket)
-            return;
-        const QByteArray bytes = cur.socket->readAll();
-        if (!bytes.isEmpty())
-            emit dataArrived(slot, bytes);
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, slot, id] {
-        if (m_slots[size_t(slot)].connectionId != id)
-            return;
-        emit closed(slot, m_slots[size_t(slot)].endpoint);
-        // A closed socket keeps its buffers until it is deleted; with connections coming and
-        // going by the thousand, the slots must not keep them. The slot keeps its endpoint text.
-        Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId == id && cur.socket) {
-            cur.socket->disconnect(this);
-            cur.socket->deleteLater(); // inside its own signal
-            cur.socket = nullptr;
-        }
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, slot, id](QAbstractSocket::SocketError e) {
-        Slot &cur = m_slots[size_t(slot)];
-        if (cur.connectionId != id || !cur.socket || e == QAbstractSocket::RemoteHostClosedError)
-            return;
-        emit errorOccurred(slot, cur.endpoint, cur.socket->errorString());
-    });
+    connect(s.reader, &QSocketNotifier::activated, this, [this, slot, id] { readFrom(slot, id); });
 }
 
 } // namespace kx

@@ -1,6 +1,11 @@
 #pragma once
 // The TCP server modules dial in to, with its array of client slots. A slot is reused by
 // the next accept once its connection is closed; the slot count only grows.
+//
+// A connection is its descriptor and two notifiers, not a QTcpSocket: a socket keeps a 16 KB
+// read chunk and a 32 KB write chunk for as long as it lives, which with a module per silo is
+// most of what a module costs the tool. Bytes are read as they come and handed on; bytes to send
+// wait here only until the line takes them.
 
 #include "protocol/networks.h"
 
@@ -12,12 +17,8 @@
 #include <vector>
 
 class QSocketNotifier;
-class QTcpSocket;
 
 namespace kx {
-
-// "192.168.1.20:4001"
-QString endpointText(const QTcpSocket *socket);
 
 // Raises the process's soft limit of open descriptors to its hard limit, so that as many modules
 // get in as the system allows; returns the limit now in force.
@@ -47,8 +48,11 @@ public:
     quint64 connectionId(int slot) const;
     // The slot that still holds the connection, -1 when it is gone.
     int slotOfConnection(quint64 connectionId) const;
-    // Bytes written, or -1 when the slot is not connected or the write fails.
+    // Bytes taken (they go out from the event loop), -1 when the slot is not connected. A write
+    // that fails there closes the connection (closed() follows).
     qint64 send(int slot, const QByteArray &bytes);
+    // Connections held open now.
+    int openCount() const;
 
     // The networks modules may dial in from (default: every address). A connection from elsewhere
     // is closed as it is accepted, before it gets a slot, and reported with refused().
@@ -70,7 +74,8 @@ public:
     // Closes the slot's connection as the peer's close would (closed() follows).
     void closeClient(int slot);
 
-    // What one connection may have waiting unread inside the toolkit.
+    // The most read from one connection at a time; a module that floods the tool waits on its
+    // own side while the rest is handled.
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 signals:
@@ -92,13 +97,23 @@ signals:
 
 private:
     struct Slot {
-        QTcpSocket *socket = nullptr;
+        int fd = -1;
+        QSocketNotifier *reader = nullptr;
+        QSocketNotifier *writer = nullptr; // made with the first bytes to send
+        QByteArray unsent;
         QString endpoint;
         quint64 connectionId = 0;
     };
     void acceptPending();
     void pauseAccepting(int error);
-    void attach(int slot, QTcpSocket *socket);
+    void attach(int slot, int fd, const QString &endpoint);
+    void readFrom(int slot, quint64 id);
+    void writeUnsent(int slot, quint64 id);
+    // Closes the descriptor and lets go of the notifiers (they may be inside their own signal).
+    void release(Slot &s);
+    // The connection ended: from the peer, a failure or closeClient. An error other than the
+    // peer's close or reset is told first.
+    void lose(int slot, int error);
 
     // The listening socket is our own rather than a QTcpServer's: QTcpServer keeps the first
     // error its socket engine ever saw, so after one harmless "try again" it takes running out

@@ -78,7 +78,6 @@ SuspectVerdict judgeReading(SensorMemory &m, double celsius, qint64 timeMs, doub
         v.suspicion = Suspicion::Jump;
     }
     m.last = float(celsius);
-    m.lastSec = now;
     if (!v) {
         m.good = float(celsius);
         m.goodSec = now;

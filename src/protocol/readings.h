@@ -43,14 +43,14 @@ enum class Suspicion : uint8_t {
     Jump,         // more than the allowed jump from the same sensor's reading shortly before
 };
 
-// What the checks remember of one sensor: twenty bytes, so that every sensor of a fleet fits.
+// What the checks remember of one sensor: sixteen bytes, so that every sensor of a fleet fits.
 struct SensorMemory {
-    float last = NAN;    // the previous reading
-    float good = NAN;    // the previous reading that was not suspect
-    uint32_t lastSec = 0; // their times, seconds since the epoch (0: none); good until 2106
-    uint32_t goodSec = 0;
+    float last = NAN;       // the previous reading
+    float good = NAN;       // the previous reading that was not suspect
+    uint32_t goodSec = 0;   // its time, seconds since the epoch (0: none); good until 2106
     bool sawNear85 = false; // a reading within 1 degree of 85 that was not suspect
 };
+static_assert(sizeof(SensorMemory) == 16);
 
 inline constexpr double kDefaultSuspectJump = 10.0;
 // A jump counts only against a reading less than this old.

@@ -26,9 +26,11 @@ struct AlarmEngine::Sensor {
     bool everRead = false;                        // a temperature came from it
 };
 
+constexpr qint32 kNoReading = std::numeric_limits<qint32>::min();
+
 struct AlarmEngine::Channel {
     std::vector<Sensor> sensors;   // by position; 0 unused
-    std::vector<double> dayBefore; // by position, NaN: none
+    std::vector<qint32> dayBefore; // by position, in hundredths (the store's own); kNoReading: none
     qint64 dayBeforeAtMs = kNever; // when it was looked up
     AlarmLimits limits;
     quint64 generation = 0;
@@ -386,7 +388,12 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
             suspect[size_t(p) / 64] |= uint64_t(1) << (p % 64);
     }
     if (l.rise24h && m_history && (c.dayBeforeAtMs == kNever || now - c.dayBeforeAtMs >= kRiseRefreshMs)) {
-        c.dayBefore = m_history(id, channelNumber, now - kRiseSpanMs, kRiseToleranceMs);
+        const std::vector<double> found = m_history(id, channelNumber, now - kRiseSpanMs, kRiseToleranceMs);
+        c.dayBefore.assign(found.size(), kNoReading);
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (std::isfinite(found[k]))
+                c.dayBefore[k] = qint32(std::lround(found[k] * 100));
+        }
         c.dayBeforeAtMs = now;
     }
     // The row of sensors grows once to the reply's length, not by doubling as positions come.
@@ -420,9 +427,9 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
                           l.delayReadings);
             std::optional<double> riseLimit;
             if (l.rise24h && m_history) {
-                const double before = size_t(p) < c.dayBefore.size() ? c.dayBefore[size_t(p)] : NAN;
-                if (!std::isnan(before))
-                    riseLimit = before + *l.rise24h;
+                const qint32 before = size_t(p) < c.dayBefore.size() ? c.dayBefore[size_t(p)] : kNoReading;
+                if (before != kNoReading)
+                    riseLimit = before / 100.0 + *l.rise24h;
                 else if (s.active & bitOf(AlarmKind::Rise24h))
                     break; // a gap in the history says nothing: the alarm stands until it is known again
             }

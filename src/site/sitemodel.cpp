@@ -30,28 +30,49 @@ std::optional<ModuleId> SiteRow::id() const
     return ModuleId{ipv4, *address};
 }
 
+ChannelFigures ChannelFigures::of(const QList<Reading> &readings)
+{
+    ChannelFigures f;
+    for (const Reading &r : readings) {
+        if (r.state != Reading::State::Temperature)
+            continue;
+        if (f.count == 0 || r.hundredths < f.lowest)
+            f.lowest = r.hundredths;
+        if (f.count == 0 || r.hundredths > f.highest) {
+            f.highest = r.hundredths;
+            f.hotPosition = r.position;
+        }
+        f.sum += r.hundredths;
+        ++f.count;
+    }
+    return f;
+}
+
 SiteRow::Summary SiteRow::summary() const
 {
     Summary s;
-    double sum = 0;
+    qint64 sum = 0;
+    int lowest = 0, highest = 0;
+    // Channels in order, so that the hottest place is the first one to read the highest.
     for (auto it = channels.begin(); it != channels.end(); ++it) {
-        for (const Reading &r : it.value()) {
-            if (r.state != Reading::State::Temperature)
-                continue;
-            const double c = r.celsius();
-            if (s.count == 0 || c < s.lowest)
-                s.lowest = c;
-            if (s.count == 0 || c > s.highest) {
-                s.highest = c;
-                s.hotChannel = it.key();
-                s.hotPosition = r.position;
-            }
-            sum += c;
-            ++s.count;
+        const ChannelFigures &f = it.value();
+        if (f.count == 0)
+            continue;
+        if (s.count == 0 || f.lowest < lowest)
+            lowest = f.lowest;
+        if (s.count == 0 || f.highest > highest) {
+            highest = f.highest;
+            s.hotChannel = it.key();
+            s.hotPosition = f.hotPosition;
         }
+        sum += f.sum;
+        s.count += f.count;
     }
-    if (s.count > 0)
-        s.mean = sum / s.count;
+    if (s.count > 0) {
+        s.lowest = lowest / 100.0;
+        s.highest = highest / 100.0;
+        s.mean = double(sum) / 100.0 / s.count;
+    }
     return s;
 }
 
@@ -275,7 +296,7 @@ void SiteModel::readings(quint64 connection, int channel, const QList<Reading> &
     if (row < 0 || channel < 1)
         return;
     SiteRow &r = m_rows[size_t(row)];
-    r.channels[channel] = readings;
+    r.channels[channel] = ChannelFigures::of(readings);
     r.lastReadMs = timeMs;
     changed(row);
 }

@@ -13,6 +13,16 @@
 
 namespace kx {
 
+// What the overview keeps of a channel's latest reply: its temperatures summed up, not the
+// readings (a module of 1,600 sensors would hold 19 KB of them for five figures).
+struct ChannelFigures {
+    int count = 0;               // temperatures
+    int lowest = 0, highest = 0; // hundredths
+    qint64 sum = 0;              // hundredths
+    int hotPosition = 0;         // the first position that read `highest`
+    static ChannelFigures of(const QList<Reading> &readings);
+};
+
 struct SiteRow {
     enum class State { Online, NoAnswer, Gone };
     quint32 ipv4 = 0;
@@ -22,7 +32,7 @@ struct SiteRow {
     State state = State::Online;
     qint64 sinceMs = 0; // when the state began
     qint64 lastReadMs = 0;
-    QMap<int, QList<Reading>> channels; // the latest readings of every channel read
+    QMap<int, ChannelFigures> channels; // the latest reply of every channel read
     std::optional<int> alarms;          // active alarms, once someone counts them
     quint64 timeouts = 0;
     quint64 crcFailures = 0;

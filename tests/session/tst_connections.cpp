@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "net/moduleserver.h"
 #include "protocol/codec.h"
 #include "protocol/temperature.h"
 #include "session/connectioncontroller.h"
@@ -60,6 +61,12 @@ std::unique_ptr<QTcpSocket> dial(quint16 port)
 QString endpointOf(const QTcpSocket &module)
 {
     return QStringLiteral("127.0.0.1:%1").arg(module.localPort());
+}
+
+// What the server holds of its connections once they are gone: its notifiers.
+qsizetype notifiers(Fixture &fx)
+{
+    return fx.s().server().findChildren<QSocketNotifier *>().size();
 }
 
 QByteArray withCrc(const char *hexBody)
@@ -701,12 +708,13 @@ private slots:
                 modules.back()->connectToHost(QHostAddress::LocalHost, port);
             }
             QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), kModules, 10000);
-            QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(kModules));
+            QCOMPARE(fx.s().server().openCount(), kModules);
             for (auto &m : modules)
                 m->disconnectFromHost();
             QTRY_COMPARE_WITH_TIMEOUT(fx.f().List1->count(), 0, 10000);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(0));
+            QCOMPARE(fx.s().server().openCount(), 0);
+            QCOMPARE(notifiers(fx), qsizetype(1)); // the listening socket's
             QCOMPARE(fx.s().server().clientSlotCount(), kModules);
             for (int slot = 0; slot < kModules; ++slot)
                 QVERIFY(!fx.s().server().isOpen(slot));
@@ -716,7 +724,48 @@ private slots:
         QTRY_COMPARE(fx.f().List1->count(), 1);
         fx.s().server().closeAllClients();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(fx.s().server().findChildren<QTcpSocket *>().size(), qsizetype(0));
+        QCOMPARE(fx.s().server().openCount(), 0);
+        QCOMPARE(notifiers(fx), qsizetype(1));
+    }
+
+    // What the line does not take at once waits and goes out in order once the module reads;
+    // a module that goes away with bytes still waiting is closed once, without an error.
+    void bytesTheLineCannotTakeWaitInOrder()
+    {
+        ModuleServer server;
+        QVERIFY(server.listen(QStringLiteral("127.0.0.1"), 0));
+        QSignalSpy closed(&server, &ModuleServer::closed);
+        QSignalSpy errors(&server, &ModuleServer::errorOccurred);
+        auto module = dial(server.serverPort());
+        QTRY_VERIFY(server.isOpen(0));
+        module->setReadBufferSize(4096); // the module reads only when asked
+        QByteArray sent;
+        for (int i = 0; i < 64; ++i) {
+            QByteArray piece(64 * 1024, char('A' + i % 26));
+            QCOMPARE(server.send(0, piece), piece.size());
+            sent += piece;
+        }
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < sent.size() && t.elapsed() < 10000) {
+            QTest::qWait(1);
+            got += module->readAll();
+        }
+        QCOMPARE(got.size(), sent.size());
+        QVERIFY(got == sent);
+        QCOMPARE(closed.size(), 0);
+
+        for (int i = 0; i < 64; ++i)
+            server.send(0, QByteArray(64 * 1024, 'z'));
+        module->abort();
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!server.isOpen(0));
+        QCOMPARE(server.openCount(), 0);
+        QCOMPARE(server.send(0, "x"), qint64(-1));
+        QTest::qWait(50);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(errors.size(), 0);
     }
 
     void acceptsAgainOnceDescriptorsAreFree()

@@ -653,6 +653,45 @@ private slots:
         m.closed(2, 4000);
         QCOMPARE(m.rowOfConnection(2), -1);
     }
+    // The figures over every channel's latest reply: the hottest place is the first to read the
+    // highest (channel by channel, then by position), states count for nothing, and a channel
+    // read again counts with its new reply only.
+    void figuresOverChannels()
+    {
+        using S = Reading::State;
+        auto t = [](int p, int h) { return Reading{p, S::Temperature, h}; };
+        const struct {
+            const char *name;
+            std::vector<std::pair<int, QList<Reading>>> replies; // channel, readings, in order
+            QStringList cells; // lowest, highest, mean, hottest, channels read
+        } cases[] = {
+            {"hottest in a later channel",
+             {{1, {t(1, 2000), t(2, 2100)}}, {3, {t(1, -550), t(2, 3001)}}},
+             {"-5.50", "30.01", "16.38", "通道3 位置2", "2"}},
+            {"a tie goes to the first channel",
+             {{4, {t(1, 2500), t(2, 3000)}}, {2, {t(5, 3000), t(6, 3000)}}},
+             {"25.00", "30.00", "28.75", "通道2 位置5", "2"}},
+            {"states are left out",
+             {{1, {Reading{1, S::NotConnected, 0}, t(2, 1234), Reading{3, S::NotRecognised, 0}}}},
+             {"12.34", "12.34", "12.34", "通道1 位置2", "1"}},
+            {"a channel read again",
+             {{1, {t(1, 9000)}}, {2, {t(1, 1000)}}, {1, {t(1, 500), t(2, 700)}}},
+             {"5.00", "10.00", "7.33", "通道2 位置1", "2"}},
+            {"no temperature at all", {{1, {Reading{1, S::NotConnected, 0}}}}, {"", "", "", "", "1"}},
+        };
+        for (const auto &c : cases) {
+            SiteModel m;
+            m.addConnection(1, QStringLiteral("10.0.0.1:5000"), QHostAddress("10.0.0.1").toIPv4Address(),
+                            1000);
+            m.setAddress(1, 1);
+            for (const auto &[channel, readings] : c.replies)
+                m.readings(1, channel, readings, 2000);
+            const QStringList got{m.cellText(0, SiteModel::Lowest), m.cellText(0, SiteModel::Highest),
+                                  m.cellText(0, SiteModel::Mean), m.cellText(0, SiteModel::Hottest),
+                                  m.cellText(0, SiteModel::ChannelsRead)};
+            QVERIFY2(got == c.cells, qPrintable(QStringLiteral("%1: %2").arg(c.name, got.join(u'|'))));
+        }
+    }
 };
 
 QTEST_MAIN(tst_Site)
