@@ -552,6 +552,7 @@ HistoryStore::~HistoryStore()
 
 void HistoryStore::close()
 {
+    m_insertReply.reset();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -810,16 +811,24 @@ bool HistoryStore::writeReply(qint64 module, const ReplyRecord &r)
     if (r.readings.empty())
         return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO reply (module, channel, time_ms, n, data) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(module);
-    q.addBindValue(r.channel);
-    q.addBindValue(r.timeMs);
-    q.addBindValue(int(r.readings.size()));
-    q.addBindValue(packReply(r.readings));
+    if (!m_insertReply) {
+        m_insertReply = std::make_unique<QSqlQuery>(db);
+        if (!m_insertReply->prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO reply (module, channel, time_ms, n, data) VALUES (?, ?, ?, ?, ?)"))) {
+            const QSqlError e = m_insertReply->lastError();
+            m_insertReply.reset();
+            return fail(e);
+        }
+    }
+    QSqlQuery &q = *m_insertReply;
+    q.bindValue(0, module);
+    q.bindValue(1, r.channel);
+    q.bindValue(2, r.timeMs);
+    q.bindValue(3, int(r.readings.size()));
+    q.bindValue(4, packReply(r.readings));
     if (!q.exec())
         return fail(q.lastError());
+    q.finish();
     MinuteRow *minute = nullptr;
     LatestRow *latest = latestRow(module, r.channel);
     if (!latest)

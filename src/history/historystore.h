@@ -153,6 +153,8 @@ private:
     std::map<qint64, std::unique_ptr<MinuteRow>> m_minutes;
     std::map<Channel, std::unique_ptr<LatestRow>> m_latest;
     std::map<std::pair<quint32, quint8>, qint64> m_moduleIds;
+    // The writer's insert of a reply, prepared once rather than parsed for every reply.
+    std::unique_ptr<class QSqlQuery> m_insertReply;
     // What a prune has still to visit, kept between its steps.
     std::vector<Channel> m_pruneChannels;
     size_t m_pruneNext = 0;

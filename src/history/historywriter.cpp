@@ -142,17 +142,24 @@ void HistoryWriter::run()
     if (!pending)
         emit ready();
     qint64 prunedRows = 0;
+    std::vector<ReplyRecord> batch;
+    std::vector<QByteArray> packed;
+    batch.reserve(kReplyBatch);
+    packed.reserve(kReplyBatch);
     for (;;) {
-        std::optional<Queued> next;
+        batch.clear();
         std::optional<std::pair<qint64, qint64>> cutoff;
         bool convert = false;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || !m_queue.empty() || pending || m_pruneCutoff; });
             if (!m_queue.empty()) {
-                next = std::move(m_queue.front());
-                m_queue.pop_front();
-                m_queuedBytes -= next->bytes();
+                while (!m_queue.empty() && batch.size() < size_t(kReplyBatch)) {
+                    m_queuedBytes -= m_queue.front().bytes();
+                    batch.push_back(std::move(m_queue.front().reply)); // unpacked below, outside the lock
+                    packed.push_back(std::move(m_queue.front().packed));
+                    m_queue.pop_front();
+                }
             } else if (pending && !m_stop) {
                 convert = true;
             } else if (m_pruneCutoff && !pending) {
@@ -161,16 +168,20 @@ void HistoryWriter::run()
                 break;
             }
         }
-        if (next) {
-            ReplyRecord &r = next->reply;
-            if (!next->packed.isEmpty())
-                r.readings = unpackReplyReadings(next->packed);
-            if (!store.record({&r, 1})) {
+        if (!batch.empty()) {
+            for (size_t k = 0; k < batch.size(); ++k) {
+                if (!packed[k].isEmpty())
+                    batch[k].readings = unpackReplyReadings(packed[k]);
+            }
+            packed.clear();
+            if (!store.record(batch)) {
                 stopWith(store.error());
                 return;
             }
-            const quint64 total = m_written.fetch_add(1) + 1;
-            emit recorded(r.ipv4, r.address, total);
+            for (const ReplyRecord &r : batch) {
+                const quint64 total = m_written.fetch_add(1) + 1;
+                emit recorded(r.ipv4, r.address, total);
+            }
             continue;
         }
         if (convert) {

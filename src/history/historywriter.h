@@ -2,9 +2,10 @@
 // Records replies on a thread of its own, so that a reading taken never waits for the disk: the
 // window hands each reply over through a bounded queue and goes on. A reply waits there packed
 // as the store keeps it (two bytes a reading rather than sixteen), so that a full queue is some
-// hundreds of kilobytes, not megabytes. The thread writes one
-// transaction per reply and removes old readings in small batches between replies; a file of the
-// old layout is converted the same way, in steps between replies. The first failure ends the
+// hundreds of kilobytes, not megabytes. The thread writes the replies that wait, up to
+// kReplyBatch of them, in one transaction (a burst of replies shares its commits and the pages
+// they touch), and removes old readings in small batches between them; a file of the old layout
+// is converted the same way, in steps between replies. The first failure ends the
 // recording; it is reported once.
 
 #include "history/historytypes.h"
@@ -25,6 +26,8 @@ class HistoryWriter : public QObject {
 public:
     // Replies the queue holds before it refuses more: some minutes of a fast poll of ten channels.
     static constexpr int kDefaultCapacity = 1024;
+    // Replies one transaction writes at most.
+    static constexpr int kReplyBatch = 64;
     // Readings one prune transaction removes at most.
     static constexpr int kPruneBatch = 2000;
     // Readings one conversion step moves at most (a little more when one reply has more).
