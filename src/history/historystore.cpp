@@ -82,20 +82,26 @@ int suspicionCode(Suspicion s)
 }
 
 // Little-endian fields of the packed rows.
+// Little-endian, each value in one append: the rows pack hundreds of them.
+template <int N>
+void putLE(QByteArray &b, quint64 v)
+{
+    char c[N];
+    for (int k = 0; k < N; ++k)
+        c[k] = char((v >> (8 * k)) & 0xff);
+    b.append(c, N);
+}
 void put16(QByteArray &b, int v)
 {
-    b.append(char(v & 0xff));
-    b.append(char((v >> 8) & 0xff));
+    putLE<2>(b, quint64(v));
 }
 void put32(QByteArray &b, qint64 v)
 {
-    put16(b, int(v & 0xffff));
-    put16(b, int((v >> 16) & 0xffff));
+    putLE<4>(b, quint64(v));
 }
 void put64(QByteArray &b, qint64 v)
 {
-    put32(b, v & 0xffffffff);
-    put32(b, (v >> 32) & 0xffffffff);
+    putLE<8>(b, quint64(v));
 }
 int get16(const char *p)
 {
