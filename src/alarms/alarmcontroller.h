@@ -70,6 +70,11 @@ public:
         m_engine.setNames(names);
     }
     AlarmJournal &journal() { return m_journal; }
+    // Journal rows not in the file yet: those still to be handed over and those with the writer.
+    qsizetype journalWaiting() const
+    {
+        return m_unwritten.size() + (m_journalWriter ? m_journalWriter->waiting() : 0);
+    }
     AlarmNotifier &notifier() { return m_notifier; }
     const AlarmSettings &settings() const { return m_settings; }
     // Why the journal or the notifications do not work; empty when they do.
