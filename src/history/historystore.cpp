@@ -91,6 +91,18 @@ void putLE(QByteArray &b, quint64 v)
         c[k] = char((v >> (8 * k)) & 0xff);
     b.append(c, N);
 }
+// The same into a buffer already sized: the row packs of every reply go this way.
+template <int N>
+char *atLE(char *p, quint64 v)
+{
+    for (int k = 0; k < N; ++k)
+        *p++ = char((v >> (8 * k)) & 0xff);
+    return p;
+}
+char *at16(char *p, int v)
+{
+    return atLE<2>(p, quint64(v));
+}
 void put16(QByteArray &b, int v)
 {
     putLE<2>(b, quint64(v));
@@ -98,10 +110,6 @@ void put16(QByteArray &b, int v)
 void put32(QByteArray &b, qint64 v)
 {
     putLE<4>(b, quint64(v));
-}
-void put64(QByteArray &b, qint64 v)
-{
-    putLE<8>(b, quint64(v));
 }
 int get16(const char *p)
 {
@@ -288,15 +296,15 @@ struct HistoryStore::MinuteRow {
     }
     QByteArray pack() const
     {
-        QByteArray b;
-        b.reserve(3 + qsizetype(entries.size()) * kEntry);
-        b.append(char(1));
-        put16(b, int(entries.size()));
+        QByteArray b(3 + qsizetype(entries.size()) * kEntry, Qt::Uninitialized);
+        char *p = b.data();
+        *p++ = char(1);
+        p = at16(p, int(entries.size()));
         for (const Slot &e : entries) {
-            put16(b, e.lo);
-            put16(b, e.hi);
-            put16(b, e.loOff);
-            put16(b, e.hiOff);
+            p = at16(p, e.lo);
+            p = at16(p, e.hi);
+            p = at16(p, e.loOff);
+            p = at16(p, e.hiOff);
         }
         return b;
     }
@@ -359,13 +367,13 @@ struct HistoryStore::LatestRow {
     }
     QByteArray pack() const
     {
-        QByteArray b;
-        b.reserve(qsizetype(entries.size()) * kEntry);
+        QByteArray b(qsizetype(entries.size()) * kEntry, Qt::Uninitialized);
+        char *p = b.data();
         for (const Entry &e : entries) {
-            put16(b, e.position);
-            put64(b, e.timeMs);
-            b.append(char(stateCode(e.state) | suspicionCode(e.suspect) << 2));
-            put32(b, e.hundredths);
+            p = at16(p, e.position);
+            p = atLE<8>(p, quint64(e.timeMs));
+            *p++ = char(stateCode(e.state) | suspicionCode(e.suspect) << 2);
+            p = atLE<4>(p, quint64(qint64(e.hundredths)));
         }
         return b;
     }
