@@ -4,7 +4,9 @@
 //
 // Each size runs in a process of its own (this program again, with --one), so that no run lives
 // on memory another one left. Memory is the growth of the process's resident set from just
-// before the modules dial in to the end of the rounds. What the tool holds whatever the number
+// before the modules dial in to the end of the rounds, once their history and alarm journal are
+// written, which is what the tool holds until its next round (the line before the last gives it
+// also the moment the last round ended, its writes still to do). What the tool holds whatever the number
 // of modules (the window, the traffic log's ring as far as the traffic has filled it, the
 // databases' page caches) would be shared out over the modules if the growth of one run were
 // divided by N; so rss_kb_per_module is what one more module costs: the growth over N modules
@@ -87,8 +89,9 @@ struct Result {
     double roundBackToBackS = 0;
     qint64 stallMs = 0;
     long rssKb = 0; // growth from before the modules dial in to after the rounds (not the back-to-back ones)
-    long rssConnectedKb = 0; // growth once all have dialled in and been learnt
-    int queuePeak = 0;       // the history writer's queue at its longest: replies and bytes
+    long rssAtRoundEndKb = 0; // the same the moment the last round ended, its writes not done
+    long rssConnectedKb = 0;  // growth once all have dialled in and been learnt
+    int queuePeak = 0;        // the history writer's queue at its longest: replies and bytes
     qint64 queuePeakBytes = 0;
     quint64 refused = 0; // replies the history could not take (its queue full)
 };
@@ -174,6 +177,14 @@ Result run(int modules, int rounds, int delayMs, const QString &temperature)
             steady += s;
     }
     result.roundS = rounds > 1 ? steady / (rounds - 1) : result.firstRoundS;
+    result.rssAtRoundEndKb = rssKb() - rssBefore;
+    // What the tool holds until the next round: the history and the journal of these written.
+    waitFor([&] { return (!writer || writer->queued() == 0) && w.alarms().journalWaiting() == 0; }, 60000);
+    {
+        QEventLoop settle;
+        QTimer::singleShot(50, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     result.rssKb = rssKb() - rssBefore;
     // Then as many again back to back, each started the moment the one before ended, the
     // history's writer still behind: its pace is the limit.
@@ -228,9 +239,10 @@ int main(int argc, char *argv[])
             run(modules, rounds, delayMs, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
         std::printf(
             "modules=%d round_s=%.3f first_round_s=%.3f round_back_to_back_s=%.3f stall_ms=%lld rss_kb=%ld "
+            "rss_kb_at_round_end=%ld "
             "rss_kb_connected=%ld history_queue_peak=%d history_queue_peak_kb=%lld history_refused=%llu\n",
             modules, r.roundS, r.firstRoundS, r.roundBackToBackS, static_cast<long long>(r.stallMs), r.rssKb,
-            r.rssConnectedKb, r.queuePeak, static_cast<long long>(r.queuePeakBytes / 1024),
+            r.rssAtRoundEndKb, r.rssConnectedKb, r.queuePeak, static_cast<long long>(r.queuePeakBytes / 1024),
             static_cast<unsigned long long>(r.refused));
         return 0;
     }
@@ -256,12 +268,20 @@ int main(int argc, char *argv[])
     const long perModule = modules == baseModules
                                ? total
                                : (total - base[QStringLiteral("rss_kb")].toLong()) / (modules - baseModules);
+    const long atEnd = many[QStringLiteral("rss_kb_at_round_end")].toLong();
+    const long perModuleAtEnd =
+        modules == baseModules
+            ? atEnd
+            : (atEnd - base[QStringLiteral("rss_kb_at_round_end")].toLong()) / (modules - baseModules);
     std::printf(
-        "modules=%d first_round_s=%s round_back_to_back_s=%s rss_kb_total=%ld rss_kb_total_per_module=%ld "
-        "rss_kb_connected=%s history_queue_peak=%s history_queue_peak_kb=%s history_refused=%s\n",
-        modules, text(many, "first_round_s").c_str(), text(many, "round_back_to_back_s").c_str(), total,
-        total / modules, text(many, "rss_kb_connected").c_str(), text(many, "history_queue_peak").c_str(),
-        text(many, "history_queue_peak_kb").c_str(), text(many, "history_refused").c_str());
+        "modules=%d first_round_s=%s round_back_to_back_s=%s rss_kb_per_module_at_round_end=%ld "
+        "rss_kb_total=%ld "
+        "rss_kb_total_per_module=%ld rss_kb_connected=%s history_queue_peak=%s history_queue_peak_kb=%s "
+        "history_refused=%s\n",
+        modules, text(many, "first_round_s").c_str(), text(many, "round_back_to_back_s").c_str(),
+        perModuleAtEnd, total, total / modules, text(many, "rss_kb_connected").c_str(),
+        text(many, "history_queue_peak").c_str(), text(many, "history_queue_peak_kb").c_str(),
+        text(many, "history_refused").c_str());
     std::printf("modules=%d round_s=%s stall_ms=%s rss_kb_per_module=%ld\n", modules,
                 qPrintable(many[QStringLiteral("round_s")]), qPrintable(many[QStringLiteral("stall_ms")]),
                 perModule);
