@@ -201,15 +201,35 @@ void AlarmEngine::setHandling(const AlarmKey &key, const std::function<void(Hand
         m_handling.erase(it);
 }
 
+// ipv4 in bits 32-63, address 24-31, channel 11-23, position 3-10, kind 0-2.
+std::optional<quint64> AlarmEngine::packKey(const AlarmKey &k)
+{
+    if (k.module.address < 0 || k.module.address > 255 || k.channel < 0 || k.channel > kMaxChannel ||
+        k.position < 0 || k.position > kMaxPosition || quint8(k.kind) > 7)
+        return std::nullopt;
+    return quint64(k.module.ipv4) << 32 | quint64(k.module.address) << 24 | quint64(k.channel) << 11 |
+           quint64(k.position) << 3 | quint64(quint8(k.kind));
+}
+
+AlarmKey AlarmEngine::unpackKey(quint64 p)
+{
+    return AlarmKey{ModuleId{quint32(p >> 32), int((p >> 24) & 0xff)}, int((p >> 11) & 0x1fff),
+                    int((p >> 3) & 0xff), AlarmKind(p & 7)};
+}
+
 AlarmEngine::Stored *AlarmEngine::find(const AlarmKey &key)
 {
-    const auto it = m_alarms.find(key);
+    const std::optional<quint64> p = packKey(key);
+    if (!p)
+        return nullptr;
+    const auto it = m_alarms.find(*p);
     return it == m_alarms.end() ? nullptr : &*it;
 }
 
 const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
 {
-    const auto it = m_alarms.constFind(key);
+    const std::optional<quint64> p = packKey(key);
+    const auto it = p ? m_alarms.constFind(*p) : m_alarms.constEnd();
     if (it == m_alarms.constEnd())
         return nullptr;
     m_looked = alarmOf(key, *it);
@@ -220,7 +240,8 @@ void AlarmEngine::erase(const AlarmKey &key)
 {
     if (const Stored *a = find(key))
         m_unacknowledged -= asksOperator(*a);
-    m_alarms.remove(key);
+    if (const std::optional<quint64> p = packKey(key))
+        m_alarms.remove(*p);
     m_handling.remove(key);
     m_shelved.remove(key);
 }
@@ -250,9 +271,12 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
         a->conditionActive = true;
         return;
     }
-    if (!a)
-        a = &m_alarms[key];
-    else
+    if (!a) {
+        const std::optional<quint64> p = packKey(key);
+        if (!p)
+            return; // not a place the engine checks (evaluateReply keeps to those)
+        a = &m_alarms[*p];
+    } else
         m_unacknowledged -= asksOperator(*a);
     a->id = m_nextId++;
     a->moduleName = m_texts.id(m.name);
@@ -358,7 +382,8 @@ void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNu
 void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
 {
     for (auto it = m_alarms.begin(); it != m_alarms.end(); ++it) {
-        if (it.key().module == id && it.key().kind != AlarmKind::CommLoss) {
+        const AlarmKey key = unpackKey(it.key());
+        if (key.module == id && key.kind != AlarmKind::CommLoss) {
             m_unacknowledged -= asksOperator(*it);
             it->suppressed = suppressed;
             m_unacknowledged += asksOperator(*it);
@@ -380,6 +405,8 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
         clear(out, AlarmKey{id, 0, 0, AlarmKind::CommLoss}, double(now - before) / 60000.0);
         setSuppressed(id, false);
     }
+    if (channelNumber < 0 || channelNumber > kMaxChannel || id.address < 0 || id.address > 255)
+        return out; // no module of this family names such a place
     Channel &c = channel(m, channelNumber);
     const AlarmLimits &l = c.limits;
     std::array<uint64_t, (kMaxPosition + 64) / 64> suspect{};
@@ -572,7 +599,7 @@ QList<Alarm> AlarmEngine::alarms() const
     QList<Alarm> out;
     out.reserve(m_alarms.size());
     for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
-        out.append(alarmOf(it.key(), *it));
+        out.append(alarmOf(unpackKey(it.key()), *it));
     std::sort(out.begin(), out.end(), [](const Alarm &a, const Alarm &b) {
         return a.raisedMs != b.raisedMs ? a.raisedMs > b.raisedMs : a.id > b.id;
     });
@@ -583,7 +610,7 @@ int AlarmEngine::countOf(const ModuleId &module) const
 {
     int n = 0;
     for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
-        n += it.key().module == module;
+        n += unpackKey(it.key()).module == module;
     return n;
 }
 
@@ -591,7 +618,7 @@ QHash<ModuleId, int> AlarmEngine::countsByModule() const
 {
     QHash<ModuleId, int> out;
     for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
-        ++out[it.key().module];
+        ++out[unpackKey(it.key()).module];
     return out;
 }
 

@@ -105,6 +105,8 @@ public:
     // Raises within this time of a group's first raise join that group: one notification.
     static constexpr qint64 kGroupWindowMs = 5000;
     static constexpr int kMaxPosition = 255;
+    // The highest channel whose readings are checked (a reply names its channel in one byte).
+    static constexpr int kMaxChannel = 8191;
 
     explicit AlarmEngine(AlarmRules rules = {}, SiteNames names = {}, HistoryLookup history = {});
     ~AlarmEngine();
@@ -195,6 +197,10 @@ private:
     void clear(QList<AlarmEvent> &out, const AlarmKey &key, double value);
     void setSuppressed(const ModuleId &module, bool suppressed);
     Stored *find(const AlarmKey &key);
+    // Every key the engine makes packs: addresses 0..255, channels 0..kMaxChannel, positions
+    // 0..kMaxPosition. Another key names no alarm.
+    static std::optional<quint64> packKey(const AlarmKey &key);
+    static AlarmKey unpackKey(quint64 packed);
     void erase(const AlarmKey &key);
 
     AlarmRules m_rules;
@@ -207,7 +213,9 @@ private:
     qint64 m_groupStartMs = 0;
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
-    QHash<AlarmKey, Stored> m_alarms;
+    // Keyed by the alarm's key packed into 64 bits (packKey): a node is 64 bytes, not 80, which
+    // counts in a flood of tens of thousands.
+    QHash<quint64, Stored> m_alarms;
     // Alarms that wait for the operator (unacknowledged and not suppressed), kept as they change.
     int m_unacknowledged = 0;
     static bool asksOperator(const Stored &a);

@@ -508,6 +508,47 @@ private slots:
         QCOMPARE(engine.countOf(kModule), 3);
     }
 
+    // Places at the edges of what a module can name keep apart and come back whole: the highest
+    // IP, address, channel and position; a channel beyond what a reply names is not checked, and
+    // a key no alarm can have finds nothing.
+    void placesAtTheEdges()
+    {
+        AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
+        const ModuleId top{0xFFFFFFFF, 255}, low{0, 0};
+        engine.evaluateReply(top, AlarmEngine::kMaxChannel, at(0),
+                             {temperature(1, 40), temperature(AlarmEngine::kMaxPosition, 36)});
+        engine.evaluateReply(low, 1, at(0), {temperature(AlarmEngine::kMaxPosition, 40)});
+        engine.evaluateReply(top, AlarmEngine::kMaxChannel + 1, at(0), {temperature(1, 40)});
+        QCOMPARE(engine.count(), 3);
+        QCOMPARE(engine.countOf(top), 2);
+        QCOMPARE(engine.countOf(low), 1);
+        const AlarmKey edge{top, AlarmEngine::kMaxChannel, AlarmEngine::kMaxPosition, AlarmKind::High};
+        const Alarm *a = engine.alarm(edge);
+        QVERIFY(a);
+        QVERIFY(a->key == edge);
+        QCOMPARE(a->value, 36.0);
+        QVERIFY(engine.acknowledge(edge, QStringLiteral("op"), at(1)));
+        QCOMPARE(engine.alarm(edge)->state, AlarmState::ActiveAcknowledged);
+        QVERIFY(engine.alarm({low, 1, AlarmEngine::kMaxPosition, AlarmKind::High}));
+        QVERIFY(!engine.alarm({low, 1, AlarmEngine::kMaxPosition, AlarmKind::HighHigh}));
+        for (const AlarmKey &none : {AlarmKey{top, AlarmEngine::kMaxChannel + 1, 1, AlarmKind::High},
+                                     AlarmKey{ModuleId{0, 256}, 1, 1, AlarmKind::High},
+                                     AlarmKey{low, 1, AlarmEngine::kMaxPosition + 1, AlarmKind::High}})
+            QVERIFY(!engine.alarm(none));
+        QStringList listed;
+        for (const Alarm &x : engine.alarms())
+            listed << QStringLiteral("%1-%2 %3 %4 %5")
+                          .arg(x.key.module.ipv4)
+                          .arg(x.key.module.address)
+                          .arg(x.key.channel)
+                          .arg(x.key.position)
+                          .arg(kindKey(x.key.kind));
+        listed.sort();
+        QCOMPARE(listed,
+                 (QStringList{QStringLiteral("0-0 1 255 high"), QStringLiteral("4294967295-255 8191 1 high"),
+                              QStringLiteral("4294967295-255 8191 255 high")}));
+    }
+
     // Many alarms share few texts (module names, operators): each alarm still gives back its own,
     // a null text stays null and an empty one empty, and the names a raise took stay with it
     // after the names change.
