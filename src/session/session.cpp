@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace kx {
 
@@ -36,6 +37,10 @@ Session::Session(MainForm &f, OperatorDialogs &d, const QString &dir, QObject *p
     , m_sn(f.txtSn)
     , m_showId(f.txtShowID)
 {
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_quietTimer, &QTimer::timeout, this, &Session::quietWaitsEnded);
+    m_quietClock.start();
     connect(m_server, &ModuleServer::dataArrived, this, &Session::onDataArrived);
     connect(m_server, &ModuleServer::closed, this, [this](int slot, const QString &) { onClosed(slot); });
     // A stop closes every connection without a closed() each: what the session kept of them goes.
@@ -296,11 +301,39 @@ bool Session::sendQuiet(int slot, const QByteArray &frame, int waitMs, QuietDone
     l.newestCommand = c.id;
     l.late.reset();
     m_quiet.emplace(c.id, std::move(done));
-    QTimer::singleShot(waitMs, this, [this, connection = c.connection, id = c.id] {
-        commandWaitEnded(connection, id);
-    });
+    m_quietDeadlines.push_back(
+        {m_quietClock.elapsed() + std::max(waitMs, 0), m_quietOrder++, c.connection, c.id});
+    std::push_heap(m_quietDeadlines.begin(), m_quietDeadlines.end(), std::greater<>{});
+    armQuietTimer();
     emit frameSent(c);
     return true;
+}
+
+void Session::armQuietTimer()
+{
+    if (m_quietDeadlines.empty() || m_shuttingDown) {
+        m_quietTimer.stop();
+        return;
+    }
+    m_quietTimer.start(int(std::clamp<qint64>(m_quietDeadlines.front().dueMs - m_quietClock.elapsed(), 0,
+                                              std::numeric_limits<int>::max())));
+}
+
+void Session::quietWaitsEnded()
+{
+    // Each one as its own timer did: the wait's end runs whether the reply came or not (it also
+    // gives up what the line left half gathered). A handler may run events for long (a press
+    // that waited for the line runs its own wait): the timer is armed for the next deadline
+    // before each wait ends, so that the others end on time meanwhile.
+    while (!m_shuttingDown && !m_quietDeadlines.empty() &&
+           m_quietDeadlines.front().dueMs <= m_quietClock.elapsed()) {
+        std::pop_heap(m_quietDeadlines.begin(), m_quietDeadlines.end(), std::greater<>{});
+        const QuietDeadline d = m_quietDeadlines.back();
+        m_quietDeadlines.pop_back();
+        armQuietTimer();
+        commandWaitEnded(d.connection, d.command);
+    }
+    armQuietTimer();
 }
 
 void Session::publishReadings(ReadingsEvent event)
@@ -588,6 +621,8 @@ void Session::shutdown()
     m_ticks.clear();
     m_idleTasks.clear();
     m_quiet.clear();
+    m_quietDeadlines.clear();
+    m_quietTimer.stop();
     for (QEventLoop *loop : std::as_const(m_waits))
         loop->quit();
 }

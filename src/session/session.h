@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QEventLoop;
 class QLineEdit;
@@ -280,6 +281,24 @@ private:
     quint64 m_nextCommandId = 1;
     const ReplyEvent *m_currentReply = nullptr;
     std::unordered_map<quint64, QuietDone> m_quiet; // by command id, while in its wait
+    // The ends of the quiet commands' waits, soonest first (a heap), under one timer: a patrol
+    // sends hundreds of frames a second, and a timer each stayed alive for its whole wait.
+    struct QuietDeadline {
+        qint64 dueMs; // on m_quietClock
+        quint64 order;
+        quint64 connection;
+        quint64 command;
+        bool operator>(const QuietDeadline &o) const
+        {
+            return dueMs != o.dueMs ? dueMs > o.dueMs : order > o.order;
+        }
+    };
+    std::vector<QuietDeadline> m_quietDeadlines;
+    quint64 m_quietOrder = 0;
+    QTimer m_quietTimer;
+    QElapsedTimer m_quietClock;
+    void armQuietTimer();
+    void quietWaitsEnded();
     std::deque<std::function<void()>> m_idleTasks;
     bool m_idleScheduled = false;
 

@@ -728,6 +728,37 @@ private slots:
         QCOMPARE(notifiers(fx), qsizetype(1));
     }
 
+    // A quiet command's wait ends on time however many are in flight and whatever a handler does:
+    // while the end of one wait runs events for long, another one's end still comes when due.
+    void quietWaitsEndOnTime()
+    {
+        Fixture fx;
+        const quint16 port = fx.listen();
+        auto a = dial(port), b = dial(port);
+        QTRY_COMPARE(fx.f().List1->count(), 2);
+        const QByteArray frame = QByteArray::fromHex("0025020000010F30"); // the modules stay silent
+        QElapsedTimer clock;
+        qint64 aEnded = -1, bEnded = -1;
+        bool bDuringA = false;
+        clock.start();
+        QVERIFY(fx.s().sendQuiet(0, frame, 100, [&](const ReplyEvent *r) {
+            QVERIFY(!r);
+            aEnded = clock.elapsed();
+            QEventLoop held; // a handler that runs events for long
+            QTimer::singleShot(1000, &held, &QEventLoop::quit);
+            held.exec();
+        }));
+        QVERIFY(fx.s().sendQuiet(1, frame, 300, [&](const ReplyEvent *r) {
+            QVERIFY(!r);
+            bEnded = clock.elapsed();
+            bDuringA = aEnded >= 0 && bEnded < aEnded + 1000;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(bEnded >= 0 && clock.elapsed() > 1200, 5000);
+        QVERIFY2(aEnded >= 100 && aEnded < 400, qPrintable(QString::number(aEnded)));
+        QVERIFY2(bEnded >= 300 && bEnded < 800, qPrintable(QString::number(bEnded)));
+        QVERIFY(bDuringA);
+    }
+
     // What the line does not take at once waits and goes out in order once the module reads;
     // a module that goes away with bytes still waiting is closed once, without an error.
     void bytesTheLineCannotTakeWaitInOrder()
