@@ -14,12 +14,11 @@
 // line before the last gives the whole growth and that growth divided by N.
 //
 // A round is timed as the patrol's interval starts it, the history and the alarm journal of the
-// round before written;
-// round_s is the mean of the rounds after the first, which also looks up every channel's readings
-// of a day before and has the history's writer load every channel's rows (first_round_s). The
-// line before the last gives that first round and round_back_to_back_s: as many rounds again,
-// each started the moment the one before ended, where the history's writer sets the pace; memory
-// is taken before them.
+// round before written; round_s is the mean of the rounds after the first, which also looks up
+// every channel's readings of a day before and has the history's writer load every channel's rows
+// (first_round_s). The line before the last gives that first round and round_back_to_back_s: as
+// many rounds again, each started the moment the one before ended, where the history's writer sets
+// the pace; memory is taken before them.
 //
 // Last line: modules=<N> round_s=<round over N> stall_ms=<longest gap> rss_kb_per_module=<KB>
 //
@@ -147,6 +146,8 @@ Result run(int modules, int rounds, int delayMs, const QString &temperature)
     patrol.setIntervalSeconds(kx::kShortestPatrolSeconds);
     const kx::HistoryWriter *writer = w.history().writer();
     QElapsedTimer clock;
+    // The history and the alarm journal have written everything handed to them.
+    auto written = [&] { return (!writer || writer->queued() == 0) && w.alarms().journalWaiting() == 0; };
     auto round = [&](bool first) {
         const int before = patrol.roundsDone();
         sinceTick.restart();
@@ -164,12 +165,12 @@ Result run(int modules, int rounds, int delayMs, const QString &temperature)
         return clock.elapsed() / 1000.0;
     };
     // Rounds as the patrol's interval (10 s at the shortest) starts them: with the history and the
-    // alarm journal of the round before written. The first one also looks up every channel's readings of a
-    // day before and has the history's writer load every channel's rows; it is given apart.
+    // alarm journal of the round before written. The first one also looks up every channel's
+    // readings of a day before and has the history's writer load every channel's rows; it is given
+    // apart.
     double steady = 0;
     for (int i = 0; i < rounds; ++i) {
-        waitFor([&] { return (!writer || writer->queued() == 0) && w.alarms().journalWaiting() == 0; },
-                60000);
+        waitFor(written, 60000);
         const double s = round(i == 0);
         if (i == 0)
             result.firstRoundS = s;
@@ -179,7 +180,7 @@ Result run(int modules, int rounds, int delayMs, const QString &temperature)
     result.roundS = rounds > 1 ? steady / (rounds - 1) : result.firstRoundS;
     result.rssAtRoundEndKb = rssKb() - rssBefore;
     // What the tool holds until the next round: the history and the journal of these written.
-    waitFor([&] { return (!writer || writer->queued() == 0) && w.alarms().journalWaiting() == 0; }, 60000);
+    waitFor(written, 60000);
     {
         QEventLoop settle;
         QTimer::singleShot(50, &settle, &QEventLoop::quit);

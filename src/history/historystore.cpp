@@ -81,23 +81,21 @@ int suspicionCode(Suspicion s)
     return 0;
 }
 
-// Little-endian fields of the packed rows.
-// Little-endian, each value in one append: the rows pack hundreds of them.
-template <int N>
-void putLE(QByteArray &b, quint64 v)
-{
-    char c[N];
-    for (int k = 0; k < N; ++k)
-        c[k] = char((v >> (8 * k)) & 0xff);
-    b.append(c, N);
-}
-// The same into a buffer already sized: the row packs of every reply go this way.
+// Little-endian fields of the packed rows, written into a buffer already sized (the row packs of
+// every reply go this way) or appended, each value in one append.
 template <int N>
 char *atLE(char *p, quint64 v)
 {
     for (int k = 0; k < N; ++k)
         *p++ = char((v >> (8 * k)) & 0xff);
     return p;
+}
+template <int N>
+void putLE(QByteArray &b, quint64 v)
+{
+    char c[N];
+    atLE<N>(c, v);
+    b.append(c, N);
 }
 char *at16(char *p, int v)
 {
