@@ -654,7 +654,7 @@ QString HistoryStore::inspect(const QString &path, int *layout)
     return reason;
 }
 
-bool HistoryStore::open(const QString &path)
+bool HistoryStore::open(const QString &path, int cacheKiB)
 {
     close();
     m_path = path;
@@ -690,7 +690,8 @@ bool HistoryStore::open(const QString &path)
     q = QSqlQuery();
     // In WAL mode NORMAL loses no committed transaction when the process dies, only on a power
     // failure, and never corrupts the file.
-    if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !createSchema()) {
+    if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        (cacheKiB > 0 && !exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB))) || !createSchema()) {
         close();
         return false;
     }

@@ -69,8 +69,9 @@ public:
 
     // Opens the file, creating it and its tables when absent, and proves that it can be written.
     // False with the reason in error(). Call inspect() first for a file that exists. A file of
-    // layout 1 opens with its conversion pending: see convertStep().
-    bool open(const QString &path);
+    // layout 1 opens with its conversion pending: see convertStep(). cacheKiB bounds the
+    // connection's page cache (SQLite's own default, 2 MB, when 0).
+    bool open(const QString &path, int cacheKiB = 0);
     // Opens a file without ever writing to it (one a newer program wrote).
     bool openReadOnly(const QString &path);
     bool isOpen() const { return m_open; }

@@ -132,7 +132,7 @@ void HistoryWriter::run()
         }
         emit failed(reason);
     };
-    if (!store.open(m_path)) {
+    if (!store.open(m_path, kCacheKiB)) {
         stopWith(store.error());
         return;
     }

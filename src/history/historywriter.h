@@ -32,6 +32,10 @@ public:
     static constexpr int kPruneBatch = 2000;
     // Readings one conversion step moves at most (a little more when one reply has more).
     static constexpr int kConvertBatch = 20000;
+    // The page cache of the writer's connection. It appends, and rewrites a few rows a channel:
+    // the pages it touches again are few, and what it reads back comes from the system's cache.
+    // SQLite's default (2 MB) would fill with pages written once.
+    static constexpr int kCacheKiB = 256;
 
     explicit HistoryWriter(const QString &path, int capacity = kDefaultCapacity, QObject *parent = nullptr);
     // Writes what is queued, then ends the thread.

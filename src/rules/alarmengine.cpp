@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -28,8 +29,83 @@ struct AlarmEngine::Sensor {
 
 constexpr qint32 kNoReading = std::numeric_limits<qint32>::min();
 
+// An alarm of a sensor as its channel keeps it. What does not fit (an id or a group past 32 bits,
+// a value or limit that is not a whole number of hundredths, a change 49 days or more after the
+// raise, a 65,536th text) is kept whole instead.
+struct AlarmEngine::Packed {
+    static constexpr qint32 kNone = std::numeric_limits<qint32>::min(); // a value or limit of NaN
+    qint64 raisedMs;
+    quint32 id;
+    quint32 group;
+    quint32 changedAfterMs;
+    qint32 value; // hundredths
+    qint32 limit;
+    quint16 moduleName;
+    quint8 position;
+    quint8 bits; // kind 0-2, state 3-5, conditionActive 6, suppressed 7
+
+    int order() const { return position << 3 | (bits & 7); }
+    static int orderOf(int position, AlarmKind kind) { return position << 3 | int(kind); }
+    AlarmKind kind() const { return AlarmKind(bits & 7); }
+    AlarmState state() const { return AlarmState((bits >> 3) & 7); }
+    bool suppressed() const { return bits & 0x80; }
+    void setSuppressed(bool on) { bits = quint8(on ? bits | 0x80 : bits & ~0x80); }
+
+    static bool hundredths(double v, qint32 *out)
+    {
+        if (std::isnan(v)) {
+            *out = kNone;
+            return true;
+        }
+        if (!(std::abs(v) < 2.0e7))
+            return false;
+        const auto h = qint32(std::round(v * 100));
+        // Exactly the double the hundredths give back, sign of a zero included.
+        if (h == kNone || std::bit_cast<quint64>(celsius(h)) != std::bit_cast<quint64>(v))
+            return false;
+        *out = h;
+        return true;
+    }
+    static double celsius(qint32 h) { return h == kNone ? NAN : h / 100.0; }
+
+    static std::optional<Packed> of(int position, AlarmKind kind, const Stored &s)
+    {
+        Packed p{};
+        if (kind == AlarmKind::CommLoss || position < 1 || position > 255 || s.id > 0xffffffffu ||
+            s.group > 0xffffffffu || s.moduleName > 0xffff || s.changedMs < s.raisedMs ||
+            s.changedMs - s.raisedMs > qint64(0xffffffffu) || !hundredths(s.value, &p.value) ||
+            !hundredths(s.limit, &p.limit))
+            return std::nullopt;
+        p.raisedMs = s.raisedMs;
+        p.id = quint32(s.id);
+        p.group = quint32(s.group);
+        p.changedAfterMs = quint32(s.changedMs - s.raisedMs);
+        p.moduleName = quint16(s.moduleName);
+        p.position = quint8(position);
+        p.bits = quint8(unsigned(kind) | unsigned(s.state) << 3 | (s.conditionActive ? 0x40 : 0) |
+                        (s.suppressed ? 0x80 : 0));
+        return p;
+    }
+    Stored whole() const
+    {
+        Stored s;
+        s.id = id;
+        s.value = celsius(value);
+        s.limit = celsius(limit);
+        s.raisedMs = raisedMs;
+        s.changedMs = raisedMs + qint64(changedAfterMs);
+        s.group = group;
+        s.moduleName = moduleName;
+        s.state = state();
+        s.conditionActive = bits & 0x40;
+        s.suppressed = suppressed();
+        return s;
+    }
+};
 struct AlarmEngine::Channel {
+    static_assert(sizeof(Packed) == 32);
     std::vector<Sensor> sensors;   // by position; 0 unused
+    std::vector<Packed> alarms;    // by position, then kind
     std::vector<qint32> dayBefore; // by position, in hundredths (the store's own); kNoReading: none
     qint64 dayBeforeAtMs = kNever; // when it was looked up
     AlarmLimits limits;
@@ -217,33 +293,131 @@ AlarmKey AlarmEngine::unpackKey(quint64 p)
                     int((p >> 3) & 0xff), AlarmKind(p & 7)};
 }
 
-AlarmEngine::Stored *AlarmEngine::find(const AlarmKey &key)
+std::optional<AlarmEngine::Stored> AlarmEngine::load(const AlarmKey &key) const
 {
     const std::optional<quint64> p = packKey(key);
     if (!p)
-        return nullptr;
-    const auto it = m_alarms.find(*p);
-    return it == m_alarms.end() ? nullptr : &*it;
+        return std::nullopt;
+    if (const auto w = m_wide.constFind(*p); w != m_wide.constEnd())
+        return *w;
+    const auto m = m_modules.constFind(key.module);
+    if (m == m_modules.constEnd())
+        return std::nullopt;
+    const auto c = (*m)->channels.find(key.channel);
+    if (c == (*m)->channels.end())
+        return std::nullopt;
+    const std::vector<Packed> &alarms = c->second.alarms;
+    const int order = Packed::orderOf(key.position, key.kind);
+    const auto it = std::lower_bound(alarms.begin(), alarms.end(), order,
+                                     [](const Packed &a, int o) { return a.order() < o; });
+    if (it == alarms.end() || it->order() != order)
+        return std::nullopt;
+    return it->whole();
+}
+
+void AlarmEngine::put(const AlarmKey &key, const Stored &a)
+{
+    const std::optional<quint64> p = packKey(key);
+    if (!p)
+        return;
+    const std::optional<Packed> packed = Packed::of(key.position, key.kind, a);
+    std::vector<Packed> *alarms = nullptr;
+    std::vector<Packed>::iterator it;
+    const int order = Packed::orderOf(key.position, key.kind);
+    bool there = false;
+    if (key.kind != AlarmKind::CommLoss) {
+        Module &m = module(key.module);
+        if (packed) {
+            alarms = &m.channels[key.channel].alarms;
+        } else if (const auto c = m.channels.find(key.channel); c != m.channels.end()) {
+            alarms = &c->second.alarms;
+        }
+    }
+    if (alarms) {
+        it = std::lower_bound(alarms->begin(), alarms->end(), order,
+                              [](const Packed &x, int o) { return x.order() < o; });
+        there = it != alarms->end() && it->order() == order;
+    }
+    if (packed) {
+        if (there) {
+            *it = *packed;
+            return;
+        }
+        if (m_wide.remove(*p))
+            --m_count;
+        // Grown by a quarter, not doubled: a flood fills many channels at once.
+        if (alarms->size() == alarms->capacity()) {
+            const qsizetype at = it - alarms->begin();
+            alarms->reserve(alarms->size() + alarms->size() / 4 + 4);
+            it = alarms->begin() + at;
+        }
+        alarms->insert(it, *packed);
+        ++m_count;
+        return;
+    }
+    if (there) {
+        alarms->erase(it);
+        --m_count;
+    }
+    auto w = m_wide.find(*p);
+    if (w == m_wide.end()) {
+        m_wide.insert(*p, a);
+        ++m_count;
+    } else {
+        *w = a;
+    }
 }
 
 const Alarm *AlarmEngine::alarm(const AlarmKey &key) const
 {
-    const std::optional<quint64> p = packKey(key);
-    const auto it = p ? m_alarms.constFind(*p) : m_alarms.constEnd();
-    if (it == m_alarms.constEnd())
+    const std::optional<Stored> a = load(key);
+    if (!a)
         return nullptr;
-    m_looked = alarmOf(key, *it);
+    m_looked = alarmOf(key, *a);
     return &m_looked;
 }
 
 void AlarmEngine::erase(const AlarmKey &key)
 {
-    if (const Stored *a = find(key))
-        m_unacknowledged -= asksOperator(*a);
-    if (const std::optional<quint64> p = packKey(key))
-        m_alarms.remove(*p);
+    const std::optional<quint64> p = packKey(key);
+    if (!p)
+        return;
     m_handling.remove(key);
     m_shelved.remove(key);
+    if (const auto w = m_wide.find(*p); w != m_wide.end()) {
+        m_wide.erase(w);
+        --m_count;
+        return;
+    }
+    const auto m = m_modules.find(key.module);
+    if (m == m_modules.end())
+        return;
+    const auto c = (*m)->channels.find(key.channel);
+    if (c == (*m)->channels.end())
+        return;
+    std::vector<Packed> &alarms = c->second.alarms;
+    const int order = Packed::orderOf(key.position, key.kind);
+    const auto it = std::lower_bound(alarms.begin(), alarms.end(), order,
+                                     [](const Packed &a, int o) { return a.order() < o; });
+    if (it == alarms.end() || it->order() != order)
+        return;
+    alarms.erase(it);
+    --m_count;
+    // A channel whose alarms are gone gives their room back.
+    if (alarms.size() < alarms.capacity() / 4)
+        alarms.shrink_to_fit();
+}
+
+void AlarmEngine::forEachAlarm(const std::function<void(const AlarmKey &, const Stored &)> &f) const
+{
+    for (auto it = m_wide.cbegin(); it != m_wide.cend(); ++it)
+        f(unpackKey(it.key()), *it);
+    for (const auto &m : m_modules) {
+        for (const auto &[number, c] : m->channels) {
+            for (const Packed &a : c.alarms)
+                f(AlarmKey{m->id, number, a.position, a.kind()}, a.whole());
+        }
+    }
 }
 
 void AlarmEngine::moduleConnected(const ModuleId &id, qint64 timeMs)
@@ -266,18 +440,20 @@ void AlarmEngine::noteSensorRead(const ModuleId &id, int channelNumber, int posi
 
 void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit)
 {
-    Stored *a = find(key);
-    if (a && a->state == AlarmState::Shelved) {
-        a->conditionActive = true;
+    if (!packKey(key))
+        return; // not a place the engine checks (evaluateReply keeps to those)
+    std::optional<Stored> found = load(key);
+    if (found && found->state == AlarmState::Shelved) {
+        found->conditionActive = true;
+        put(key, *found);
         return;
     }
-    if (!a) {
-        const std::optional<quint64> p = packKey(key);
-        if (!p)
-            return; // not a place the engine checks (evaluateReply keeps to those)
-        a = &m_alarms[*p];
-    } else
-        m_unacknowledged -= asksOperator(*a);
+    Stored stored;
+    if (found) {
+        stored = *found;
+        m_unacknowledged -= asksOperator(stored);
+    }
+    Stored *a = &stored;
     a->id = m_nextId++;
     a->moduleName = m_texts.id(m.name);
     a->state = AlarmState::ActiveUnacknowledged;
@@ -301,6 +477,7 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
     }
     e.groupSize = ++m_groupSize;
     a->group = m_group;
+    put(key, *a);
     e.type = AlarmEvent::Type::Raised;
     e.timeMs = m_nowMs;
     e.alarm = alarmOf(key, *a);
@@ -309,12 +486,15 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
 
 void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double value)
 {
-    Stored *a = find(key);
-    if (!a)
+    std::optional<Stored> found = load(key);
+    if (!found)
         return;
+    Stored *a = &*found;
     a->conditionActive = false;
-    if (a->state == AlarmState::Shelved || a->state == AlarmState::ClearedUnacknowledged)
+    if (a->state == AlarmState::Shelved || a->state == AlarmState::ClearedUnacknowledged) {
+        put(key, *a);
         return;
+    }
     a->value = value;
     a->changedMs = m_nowMs;
     m_unacknowledged -= asksOperator(*a);
@@ -328,6 +508,8 @@ void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double valu
     out.append(std::move(e));
     if (a->state == AlarmState::Normal)
         erase(key);
+    else
+        put(key, *a);
 }
 
 void AlarmEngine::evaluateLevel(QList<AlarmEvent> &out, Module &m, int channelNumber, int position, Sensor &s,
@@ -381,12 +563,24 @@ void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNu
 
 void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
 {
-    for (auto it = m_alarms.begin(); it != m_alarms.end(); ++it) {
+    for (auto it = m_wide.begin(); it != m_wide.end(); ++it) {
         const AlarmKey key = unpackKey(it.key());
         if (key.module == id && key.kind != AlarmKind::CommLoss) {
             m_unacknowledged -= asksOperator(*it);
             it->suppressed = suppressed;
             m_unacknowledged += asksOperator(*it);
+        }
+    }
+    const auto m = m_modules.find(id);
+    if (m == m_modules.end())
+        return;
+    for (auto &[number, c] : (*m)->channels) {
+        for (Packed &a : c.alarms) {
+            Stored s = a.whole();
+            m_unacknowledged -= asksOperator(s);
+            a.setSuppressed(suppressed);
+            s.suppressed = suppressed;
+            m_unacknowledged += asksOperator(s);
         }
     }
 }
@@ -505,7 +699,7 @@ QList<AlarmEvent> AlarmEngine::tick(qint64 timeMs)
     for (const AlarmKey &k : shelved) {
         const auto h = m_handling.constFind(k);
         const qint64 until = h == m_handling.constEnd() ? 0 : h->shelvedUntilMs;
-        if (find(k) && until <= now) {
+        if (until <= now && load(k)) {
             if (auto e = unshelve(k, QString(), now))
                 out.append(std::move(*e));
         }
@@ -517,9 +711,11 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
                                                    qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Stored *a = find(key);
-    if (!a || (a->state != AlarmState::ActiveUnacknowledged && a->state != AlarmState::ClearedUnacknowledged))
+    std::optional<Stored> found = load(key);
+    if (!found || (found->state != AlarmState::ActiveUnacknowledged &&
+                   found->state != AlarmState::ClearedUnacknowledged))
         return std::nullopt;
+    Stored *a = &*found;
     m_unacknowledged -= asksOperator(*a);
     a->state =
         a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
@@ -537,6 +733,8 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
     e.operatorName = operatorName;
     if (a->state == AlarmState::Normal)
         erase(key);
+    else
+        put(key, *a);
     return e;
 }
 
@@ -544,9 +742,10 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
                                               const QString &operatorName, qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Stored *a = find(key);
-    if (!a || untilMs <= now)
+    std::optional<Stored> found = load(key);
+    if (!found || untilMs <= now)
         return std::nullopt;
+    Stored *a = &*found;
     m_unacknowledged -= asksOperator(*a);
     a->state = AlarmState::Shelved;
     const quint32 by = m_texts.id(operatorName);
@@ -555,6 +754,7 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
         h.shelvedBy = by;
     });
     a->changedMs = now;
+    put(key, *a);
     m_shelved.insert(key);
     AlarmEvent e;
     e.type = AlarmEvent::Type::Shelved;
@@ -568,9 +768,10 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
                                                 qint64 timeMs)
 {
     const qint64 now = advance(timeMs);
-    Stored *a = find(key);
-    if (!a || a->state != AlarmState::Shelved)
+    std::optional<Stored> found = load(key);
+    if (!found || found->state != AlarmState::Shelved)
         return std::nullopt;
+    Stored *a = &*found;
     m_shelved.remove(key);
     // What was shelved and is still past its limit asks for the operator again.
     a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
@@ -591,15 +792,16 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
     e.operatorName = operatorName;
     if (a->state == AlarmState::Normal)
         erase(key);
+    else
+        put(key, *a);
     return e;
 }
 
 QList<Alarm> AlarmEngine::alarms() const
 {
     QList<Alarm> out;
-    out.reserve(m_alarms.size());
-    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
-        out.append(alarmOf(unpackKey(it.key()), *it));
+    out.reserve(m_count);
+    forEachAlarm([&](const AlarmKey &key, const Stored &a) { out.append(alarmOf(key, a)); });
     std::sort(out.begin(), out.end(), [](const Alarm &a, const Alarm &b) {
         return a.raisedMs != b.raisedMs ? a.raisedMs > b.raisedMs : a.id > b.id;
     });
@@ -609,16 +811,27 @@ QList<Alarm> AlarmEngine::alarms() const
 int AlarmEngine::countOf(const ModuleId &module) const
 {
     int n = 0;
-    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
+    for (auto it = m_wide.cbegin(); it != m_wide.cend(); ++it)
         n += unpackKey(it.key()).module == module;
+    if (const auto m = m_modules.constFind(module); m != m_modules.constEnd()) {
+        for (const auto &[number, c] : (*m)->channels)
+            n += int(c.alarms.size());
+    }
     return n;
 }
 
 QHash<ModuleId, int> AlarmEngine::countsByModule() const
 {
     QHash<ModuleId, int> out;
-    for (auto it = m_alarms.cbegin(); it != m_alarms.cend(); ++it)
+    for (auto it = m_wide.cbegin(); it != m_wide.cend(); ++it)
         ++out[unpackKey(it.key()).module];
+    for (const auto &m : m_modules) {
+        int n = 0;
+        for (const auto &[number, c] : m->channels)
+            n += int(c.alarms.size());
+        if (n > 0)
+            out[m->id] += n;
+    }
     return out;
 }
 
@@ -651,9 +864,13 @@ int AlarmEngine::unacknowledgedCount() const
     // thousands of alarms.
 #ifndef NDEBUG
     int n = 0;
-    for (const Stored &a : m_alarms)
+    int all = 0;
+    forEachAlarm([&](const AlarmKey &, const Stored &a) {
         n += asksOperator(a);
+        ++all;
+    });
     Q_ASSERT(n == m_unacknowledged);
+    Q_ASSERT(all == m_count);
 #endif
     return m_unacknowledged;
 }

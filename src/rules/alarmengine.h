@@ -145,7 +145,7 @@ public:
     // Unacknowledged, not shelved and not suppressed: what the counter on the main window shows.
     int unacknowledgedCount() const;
     // Not Normal.
-    int count() const { return int(m_alarms.size()); }
+    int count() const { return m_count; }
     // Not Normal, of one module (CommLoss included): the overview's count.
     int countOf(const ModuleId &module) const;
     // countOf of every module that has an alarm, in one pass.
@@ -159,9 +159,12 @@ private:
     struct Sensor;
     struct Channel;
     struct Module;
-    // An alarm as the engine keeps it, 56 bytes beside its key: its module's name is a number
-    // in m_texts, which holds each distinct text once; who acknowledged or shelved it, and when,
-    // is kept apart (Handling) for the few alarms an operator has touched.
+    struct Packed;
+    // An alarm as a whole. The engine keeps most alarms packed beside their channel's sensors
+    // (Packed, 32 bytes: a flood holds tens of thousands); one whose figures do not fit there,
+    // and CommLoss, is kept whole in m_wide. Its module's name is a number in m_texts, which holds
+    // each distinct text once; who acknowledged or shelved it, and when, is kept apart (Handling)
+    // for the few alarms an operator has touched.
     struct Stored {
         quint64 id = 0;
         double value = 0;
@@ -196,12 +199,17 @@ private:
     void raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit);
     void clear(QList<AlarmEvent> &out, const AlarmKey &key, double value);
     void setSuppressed(const ModuleId &module, bool suppressed);
-    Stored *find(const AlarmKey &key);
     // Every key the engine makes packs: addresses 0..255, channels 0..kMaxChannel, positions
     // 0..kMaxPosition. Another key names no alarm.
     static std::optional<quint64> packKey(const AlarmKey &key);
     static AlarmKey unpackKey(quint64 packed);
+    // The alarm at a key, or nothing when it is Normal.
+    std::optional<Stored> load(const AlarmKey &key) const;
+    // Keeps an alarm that is not Normal, where it fits: packed with its channel or whole.
+    void put(const AlarmKey &key, const Stored &a);
     void erase(const AlarmKey &key);
+    // f(key, alarm) for every alarm not Normal, in no order.
+    void forEachAlarm(const std::function<void(const AlarmKey &, const Stored &)> &f) const;
 
     AlarmRules m_rules;
     SiteNames m_names;
@@ -213,9 +221,9 @@ private:
     qint64 m_groupStartMs = 0;
     int m_groupSize = 0;
     QHash<ModuleId, std::shared_ptr<Module>> m_modules;
-    // Keyed by the alarm's key packed into 64 bits (packKey): a node is 64 bytes, not 80, which
-    // counts in a flood of tens of thousands.
-    QHash<quint64, Stored> m_alarms;
+    // The alarms not kept packed with their channel, keyed by packKey.
+    QHash<quint64, Stored> m_wide;
+    int m_count = 0; // alarms not Normal, packed or whole
     // Alarms that wait for the operator (unacknowledged and not suppressed), kept as they change.
     int m_unacknowledged = 0;
     static bool asksOperator(const Stored &a);

@@ -606,6 +606,83 @@ private slots:
         QCOMPARE(engine.alarm({named, 1, 1, AlarmKind::High})->moduleName, QStringLiteral("3号仓"));
     }
 
+    // An alarm's figures come back exactly as they were, whether they fit the engine's compact
+    // form or not: a limit that is no whole number of hundredths, an acknowledgement long after
+    // the raise, a flood of many channels with one such alarm among them. Each is counted once
+    // and ends when it clears.
+    void figuresComeBackExactly()
+    {
+        const struct {
+            const char *name;
+            QString rules;
+            double dayBefore; // NaN: no history
+            double reading;
+            qint64 ackAfterMs;
+            AlarmKind kind;
+            double limit;
+            int position = 80; // the history of a day before has position 1 only
+        } cases[] = {
+            {"whole hundredths", QStringLiteral("[default]\ndelayReadings=1\n"), NAN, 38.01, 1000,
+             AlarmKind::High, 35},
+            {"a limit between hundredths", QStringLiteral("[default]\nhigh=35.005\ndelayReadings=1\n"), NAN,
+             35.01, 1000, AlarmKind::High, 35.005},
+            {"a rise off the hundredths",
+             QStringLiteral("[default]\nhigh=off\nhighHigh=off\nrise24h=3.333\ndelayReadings=1\n"), 20.01, 25,
+             1000, AlarmKind::Rise24h, 20.01 + 3.333, 1},
+            {"acknowledged 60 days on", QStringLiteral("[default]\ndelayReadings=1\n"), NAN, 35.99,
+             60LL * 24 * 3600 * 1000, AlarmKind::High, 35},
+            {"acknowledged 49.7 days on, to the millisecond", QStringLiteral("[default]\ndelayReadings=1\n"),
+             NAN, 36, 0xffffffffLL, AlarmKind::High, 35},
+        };
+        for (const auto &c : cases) {
+            DayBefore history;
+            if (!std::isnan(c.dayBefore))
+                history.readings.insert(at(-24 * 3600), c.dayBefore);
+            AlarmEngine engine(rules(c.rules), SiteNames{},
+                               [&](const ModuleId &, int, qint64 target, qint64 tol) {
+                                   return history.channel(target, tol);
+                               });
+            // Other channels full of plain alarms around it.
+            for (int ch = 1; ch <= 3; ++ch) {
+                QList<Reading> full;
+                for (int p = 1; p <= 160; ++p)
+                    full << temperature(p, ch == 2 && p == c.position ? c.reading : 40);
+                engine.evaluateReply(kModule, ch, at(0), full);
+            }
+            const AlarmKey key{kModule, 2, c.position, c.kind};
+            const int all = engine.count();
+            QVERIFY2(all >= 3, c.name);
+            const Alarm *a = engine.alarm(key);
+            QVERIFY2(a, c.name);
+            QVERIFY2(a->value == c.reading, c.name);
+            QVERIFY2(a->limit == c.limit,
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(a->limit, 0, 'g', 17)));
+            const quint64 id = a->id;
+            QVERIFY(engine.acknowledge(key, QStringLiteral("张工"), at(0) + c.ackAfterMs));
+            a = engine.alarm(key);
+            QVERIFY2(a && a->id == id && a->state == AlarmState::ActiveAcknowledged, c.name);
+            QCOMPARE(a->raisedMs, at(0));
+            QCOMPARE(a->changedMs, at(0) + c.ackAfterMs);
+            QVERIFY2(a->value == c.reading && a->limit == c.limit, c.name);
+            QVERIFY2(engine.count() == all, c.name);
+            QCOMPARE(engine.countOf(kModule), all);
+            QCOMPARE(engine.countsByModule().value(kModule), all);
+            QCOMPARE(engine.unacknowledgedCount(), all - 1);
+            int listed = 0;
+            for (const Alarm &x : engine.alarms())
+                listed += x.key == key;
+            QCOMPARE(listed, 1);
+            // Cleared while acknowledged: gone, and only it.
+            const QList<AlarmEvent> e =
+                engine.evaluateReply(kModule, 2, at(0) + c.ackAfterMs + 1000, {temperature(c.position, 20)});
+            QCOMPARE(e.size(), 1);
+            QVERIFY2(e[0].alarm.value == 20 && e[0].alarm.limit == c.limit, c.name);
+            QVERIFY2(!engine.alarm(key), c.name);
+            QCOMPARE(engine.count(), all - 1);
+            QCOMPARE(engine.unacknowledgedCount(), all - 1);
+        }
+    }
+
     void newestFirst()
     {
         AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
