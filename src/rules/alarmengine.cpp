@@ -29,81 +29,82 @@ struct AlarmEngine::Sensor {
 
 constexpr qint32 kNoReading = std::numeric_limits<qint32>::min();
 
-// An alarm of a sensor as its channel keeps it. What does not fit (an id or a group past 32 bits,
-// a value or limit that is not a whole number of hundredths, a change 49 days or more after the
-// raise, a 65,536th text) is kept whole instead.
+// An alarm of a sensor as its channel keeps it, in 24 bytes. What does not fit is kept whole
+// instead: an id or a group past 32 bits, a value or limit that is not a whole number of
+// hundredths within ±327.67 °C, a change 49 days or more after the raise, a raise 795 days or
+// more after the engine's first packed one, a 4,096th text.
 struct AlarmEngine::Packed {
-    static constexpr qint32 kNone = std::numeric_limits<qint32>::min(); // a value or limit of NaN
-    qint64 raisedMs;
+    static constexpr qint16 kNone = std::numeric_limits<qint16>::min(); // a value or limit of NaN
+    static constexpr int kRaisedBits = 36;
+    static constexpr int kNameBits = 12;
+    // The raise in milliseconds after the base (bits 0-35), kind (36-38), position (39-46),
+    // state (47-49), conditionActive (50), suppressed (51), the module's name in the texts (52-63).
+    quint64 head;
     quint32 id;
     quint32 group;
     quint32 changedAfterMs;
-    qint32 value; // hundredths
-    qint32 limit;
-    quint16 moduleName;
-    quint8 position;
-    quint8 bits; // kind 0-2, state 3-5, conditionActive 6, suppressed 7
+    qint16 value; // hundredths
+    qint16 limit;
 
-    int order() const { return position << 3 | (bits & 7); }
     static int orderOf(int position, AlarmKind kind) { return position << 3 | int(kind); }
-    AlarmKind kind() const { return AlarmKind(bits & 7); }
-    AlarmState state() const { return AlarmState((bits >> 3) & 7); }
-    bool suppressed() const { return bits & 0x80; }
-    void setSuppressed(bool on) { bits = quint8(on ? bits | 0x80 : bits & ~0x80); }
+    int order() const { return int((head >> 36) & 0x7ff); } // position, then kind
+    int position() const { return int((head >> 39) & 0xff); }
+    AlarmKind kind() const { return AlarmKind((head >> 36) & 7); }
+    void setSuppressed(bool on) { head = on ? head | quint64(1) << 51 : head & ~(quint64(1) << 51); }
 
-    static bool hundredths(double v, qint32 *out)
+    static double celsius(qint16 h) { return h == kNone ? NAN : h / 100.0; }
+    static bool hundredths(double v, qint16 *out)
     {
         if (std::isnan(v)) {
             *out = kNone;
             return true;
         }
-        if (!(std::abs(v) < 2.0e7))
+        if (!(std::abs(v) < 327.675))
             return false;
-        const auto h = qint32(std::round(v * 100));
+        const auto h = qint16(std::lround(v * 100));
         // Exactly the double the hundredths give back, sign of a zero included.
         if (h == kNone || std::bit_cast<quint64>(celsius(h)) != std::bit_cast<quint64>(v))
             return false;
         *out = h;
         return true;
     }
-    static double celsius(qint32 h) { return h == kNone ? NAN : h / 100.0; }
 
-    static std::optional<Packed> of(int position, AlarmKind kind, const Stored &s)
+    static std::optional<Packed> of(int position, AlarmKind kind, const Stored &s, qint64 baseMs)
     {
         Packed p{};
+        const qint64 raised = s.raisedMs - baseMs;
         if (kind == AlarmKind::CommLoss || position < 1 || position > 255 || s.id > 0xffffffffu ||
-            s.group > 0xffffffffu || s.moduleName > 0xffff || s.changedMs < s.raisedMs ||
+            s.group > 0xffffffffu || s.moduleName >= 1u << kNameBits || raised < 0 ||
+            raised >= qint64(1) << kRaisedBits || s.changedMs < s.raisedMs ||
             s.changedMs - s.raisedMs > qint64(0xffffffffu) || !hundredths(s.value, &p.value) ||
             !hundredths(s.limit, &p.limit))
             return std::nullopt;
-        p.raisedMs = s.raisedMs;
+        p.head = quint64(raised) | quint64(kind) << 36 | quint64(position) << 39 | quint64(s.state) << 47 |
+                 quint64(s.conditionActive) << 50 | quint64(s.suppressed) << 51 | quint64(s.moduleName) << 52;
         p.id = quint32(s.id);
         p.group = quint32(s.group);
         p.changedAfterMs = quint32(s.changedMs - s.raisedMs);
-        p.moduleName = quint16(s.moduleName);
-        p.position = quint8(position);
-        p.bits = quint8(unsigned(kind) | unsigned(s.state) << 3 | (s.conditionActive ? 0x40 : 0) |
-                        (s.suppressed ? 0x80 : 0));
         return p;
     }
-    Stored whole() const
+    Stored whole(qint64 baseMs) const
     {
         Stored s;
         s.id = id;
         s.value = celsius(value);
         s.limit = celsius(limit);
-        s.raisedMs = raisedMs;
-        s.changedMs = raisedMs + qint64(changedAfterMs);
+        s.raisedMs = baseMs + qint64(head & ((quint64(1) << kRaisedBits) - 1));
+        s.changedMs = s.raisedMs + qint64(changedAfterMs);
         s.group = group;
-        s.moduleName = moduleName;
-        s.state = state();
-        s.conditionActive = bits & 0x40;
-        s.suppressed = suppressed();
+        s.moduleName = quint32(head >> 52);
+        s.state = AlarmState((head >> 47) & 7);
+        s.conditionActive = (head >> 50) & 1;
+        s.suppressed = (head >> 51) & 1;
         return s;
     }
 };
+
 struct AlarmEngine::Channel {
-    static_assert(sizeof(Packed) == 32);
+    static_assert(sizeof(Packed) == 24);
     std::vector<Sensor> sensors;   // by position; 0 unused
     std::vector<Packed> alarms;    // by position, then kind
     std::vector<qint32> dayBefore; // by position, in hundredths (the store's own); kNoReading: none
@@ -312,7 +313,7 @@ std::optional<AlarmEngine::Stored> AlarmEngine::load(const AlarmKey &key) const
                                      [](const Packed &a, int o) { return a.order() < o; });
     if (it == alarms.end() || it->order() != order)
         return std::nullopt;
-    return it->whole();
+    return it->whole(m_packedBaseMs);
 }
 
 void AlarmEngine::put(const AlarmKey &key, const Stored &a)
@@ -320,7 +321,11 @@ void AlarmEngine::put(const AlarmKey &key, const Stored &a)
     const std::optional<quint64> p = packKey(key);
     if (!p)
         return;
-    const std::optional<Packed> packed = Packed::of(key.position, key.kind, a);
+    if (!m_packedBase) {
+        m_packedBase = true;
+        m_packedBaseMs = a.raisedMs;
+    }
+    const std::optional<Packed> packed = Packed::of(key.position, key.kind, a, m_packedBaseMs);
     std::vector<Packed> *alarms = nullptr;
     std::vector<Packed>::iterator it;
     const int order = Packed::orderOf(key.position, key.kind);
@@ -415,7 +420,7 @@ void AlarmEngine::forEachAlarm(const std::function<void(const AlarmKey &, const 
     for (const auto &m : m_modules) {
         for (const auto &[number, c] : m->channels) {
             for (const Packed &a : c.alarms)
-                f(AlarmKey{m->id, number, a.position, a.kind()}, a.whole());
+                f(AlarmKey{m->id, number, a.position(), a.kind()}, a.whole(m_packedBaseMs));
         }
     }
 }
@@ -576,7 +581,7 @@ void AlarmEngine::setSuppressed(const ModuleId &id, bool suppressed)
         return;
     for (auto &[number, c] : (*m)->channels) {
         for (Packed &a : c.alarms) {
-            Stored s = a.whole();
+            Stored s = a.whole(m_packedBaseMs);
             m_unacknowledged -= asksOperator(s);
             a.setSuppressed(suppressed);
             s.suppressed = suppressed;

@@ -161,7 +161,7 @@ private:
     struct Module;
     struct Packed;
     // An alarm as a whole. The engine keeps most alarms packed beside their channel's sensors
-    // (Packed, 32 bytes: a flood holds tens of thousands); one whose figures do not fit there,
+    // (Packed, 24 bytes: a flood holds tens of thousands); one whose figures do not fit there,
     // and CommLoss, is kept whole in m_wide. Its module's name is a number in m_texts, which holds
     // each distinct text once; who acknowledged or shelved it, and when, is kept apart (Handling)
     // for the few alarms an operator has touched.
@@ -224,6 +224,9 @@ private:
     // The alarms not kept packed with their channel, keyed by packKey.
     QHash<quint64, Stored> m_wide;
     int m_count = 0; // alarms not Normal, packed or whole
+    // Packed alarms keep their raise as the time after this: the raise of the first one.
+    bool m_packedBase = false;
+    qint64 m_packedBaseMs = 0;
     // Alarms that wait for the operator (unacknowledged and not suppressed), kept as they change.
     int m_unacknowledged = 0;
     static bool asksOperator(const Stored &a);

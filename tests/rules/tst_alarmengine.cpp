@@ -631,6 +631,8 @@ private slots:
              1000, AlarmKind::Rise24h, 20.01 + 3.333, 1},
             {"acknowledged 60 days on", QStringLiteral("[default]\ndelayReadings=1\n"), NAN, 35.99,
              60LL * 24 * 3600 * 1000, AlarmKind::High, 35},
+            {"a reading past 327.67", QStringLiteral("[default]\ndelayReadings=1\n"), NAN, 400, 1000,
+             AlarmKind::HighHigh, 45},
             {"acknowledged 49.7 days on, to the millisecond", QStringLiteral("[default]\ndelayReadings=1\n"),
              NAN, 36, 0xffffffffLL, AlarmKind::High, 35},
         };
@@ -675,12 +677,23 @@ private slots:
             // Cleared while acknowledged: gone, and only it.
             const QList<AlarmEvent> e =
                 engine.evaluateReply(kModule, 2, at(0) + c.ackAfterMs + 1000, {temperature(c.position, 20)});
-            QCOMPARE(e.size(), 1);
-            QVERIFY2(e[0].alarm.value == 20 && e[0].alarm.limit == c.limit, c.name);
+            const auto cleared =
+                std::find_if(e.cbegin(), e.cend(), [&](const AlarmEvent &x) { return x.alarm.key == key; });
+            QVERIFY2(cleared != e.cend() && cleared->type == AlarmEvent::Type::Cleared, c.name);
+            QVERIFY2(cleared->alarm.value == 20 && cleared->alarm.limit == c.limit, c.name);
             QVERIFY2(!engine.alarm(key), c.name);
             QCOMPARE(engine.count(), all - 1);
             QCOMPARE(engine.unacknowledgedCount(), all - 1);
         }
+        // Raised years after the first alarm the engine kept, and both still whole.
+        AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
+        engine.evaluateReply(kModule, 1, at(0), {temperature(1, 36)});
+        const qint64 later = at(0) + 3LL * 365 * 24 * 3600 * 1000 + 7;
+        engine.evaluateReply(kModule, 1, later, {temperature(1, 36), temperature(2, 37)});
+        QCOMPARE(engine.alarm({kModule, 1, 1, AlarmKind::High})->raisedMs, at(0));
+        QCOMPARE(engine.alarm({kModule, 1, 2, AlarmKind::High})->raisedMs, later);
+        QCOMPARE(engine.alarm({kModule, 1, 2, AlarmKind::High})->value, 37.0);
+        QCOMPARE(engine.count(), 2);
     }
 
     void newestFirst()
