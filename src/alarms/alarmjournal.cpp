@@ -14,7 +14,13 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <sqlite3.h>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 
 namespace kx {
 
@@ -104,13 +110,49 @@ JournalRow journalRowOf(const AlarmEvent &e)
     return r;
 }
 
+JournalQueue::Page JournalQueue::newPage()
+{
+#ifdef Q_OS_UNIX
+    void *p = mmap(nullptr, kPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return Page(static_cast<Entry *>(p));
+#else
+    return Page(static_cast<Entry *>(::operator new(kPageBytes)));
+#endif
+}
+
+void JournalQueue::Unmap::operator()(Entry *page) const
+{
+#ifdef Q_OS_UNIX
+    munmap(page, kPageBytes);
+#else
+    ::operator delete(page);
+#endif
+}
+
+JournalQueue &JournalQueue::operator=(JournalQueue &&other) noexcept
+{
+    if (this != &other) {
+        m_pages = std::exchange(other.m_pages, {});
+        m_first = std::exchange(other.m_first, 0);
+        m_size = std::exchange(other.m_size, 0);
+        m_texts = std::exchange(other.m_texts, TextTable());
+    }
+    return *this;
+}
+
 void JournalQueue::add(const AlarmEvent &e)
 {
     const JournalRow r = journalRowOf(e);
-    m_entries.push_back(Entry{r.timeMs, r.alarmId, r.value, r.limit, r.shelvedUntilMs, r.module.ipv4,
-                              qint32(r.module.address), qint32(r.channel), qint32(r.position),
-                              m_texts.id(r.moduleName), m_texts.id(r.operatorName), r.type, r.kind, r.state,
-                              r.conditionActive});
+    const size_t k = m_first + m_size;
+    if (k / kPerPage >= m_pages.size())
+        m_pages.push_back(newPage());
+    new (&m_pages[k / kPerPage][k % kPerPage]) Entry{r.timeMs,          r.alarmId,  r.value,    r.limit,
+              r.shelvedUntilMs,  r.module.ipv4, qint32(r.module.address), qint32(r.channel),
+              qint32(r.position), m_texts.id(r.moduleName), m_texts.id(r.operatorName), r.type,
+              r.kind,             r.state,   r.conditionActive};
+    ++m_size;
 }
 
 void JournalQueue::add(const QList<AlarmEvent> &events)
@@ -125,20 +167,27 @@ void JournalQueue::dropFront(qsizetype n)
         clear();
         return;
     }
-    if (n > 0)
-        m_entries.erase(m_entries.begin(), m_entries.begin() + n);
+    if (n <= 0)
+        return;
+    m_first += size_t(n);
+    m_size -= size_t(n);
+    // Pages written whole go back at once.
+    while (m_first >= kPerPage) {
+        m_pages.pop_front();
+        m_first -= kPerPage;
+    }
 }
 
 void JournalQueue::clear()
 {
-    // The flood's memory goes back, not only its rows.
-    std::deque<Entry>().swap(m_entries);
+    std::deque<Page>().swap(m_pages);
+    m_first = m_size = 0;
     m_texts.clear();
 }
 
 JournalRow JournalQueue::row(qsizetype k) const
 {
-    const Entry &e = m_entries[size_t(k)];
+    const Entry &e = at(size_t(k));
     JournalRow r;
     r.timeMs = e.timeMs;
     r.type = e.type;

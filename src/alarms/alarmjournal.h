@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -46,10 +47,15 @@ JournalRow journalRowOf(const AlarmEvent &e);
 // between two writes.
 class JournalQueue {
 public:
+    JournalQueue() = default;
+    JournalQueue(JournalQueue &&other) noexcept { *this = std::move(other); }
+    JournalQueue &operator=(JournalQueue &&other) noexcept;
+    ~JournalQueue() = default;
+
     void add(const AlarmEvent &e);
     void add(const QList<AlarmEvent> &events);
-    bool isEmpty() const { return m_entries.empty(); }
-    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return qsizetype(m_size); }
     void clear();
     // Forgets the first n events (written already).
     void dropFront(qsizetype n);
@@ -74,8 +80,22 @@ private:
         AlarmState state;
         bool conditionActive;
     };
-    // A deque: a flood grows without moving what waits, and written rows leave from the front.
-    std::deque<Entry> m_entries;
+    // The rows wait in pages of their own, mapped from the system and handed back as soon as they
+    // are written. A flood waits here for megabytes while the history's writer goes first; taken
+    // from the window thread's heap and freed between what the window keeps, those megabytes
+    // would stay with the process (the allocator keeps what it cannot give back whole). Rows
+    // are added at the end and leave from the front, and nothing that waits moves.
+    static constexpr size_t kPageBytes = 64 * 1024;
+    static constexpr size_t kPerPage = kPageBytes / sizeof(Entry);
+    struct Unmap {
+        void operator()(Entry *page) const;
+    };
+    using Page = std::unique_ptr<Entry[], Unmap>;
+    static Page newPage();
+    const Entry &at(size_t k) const { return m_pages[(m_first + k) / kPerPage][(m_first + k) % kPerPage]; }
+    std::deque<Page> m_pages;
+    size_t m_first = 0; // the first waiting row's place in the first page
+    size_t m_size = 0;
     TextTable m_texts;
 };
 

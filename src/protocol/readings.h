@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -97,6 +98,13 @@ public:
             if (position < 0 || position >= kDensePositions)
                 return m_all.at(m_cable, position);
             return CableMemories::at(m_row, position);
+        }
+        // Room for positions up to `last` at once: a reply's row grows to its length in one step.
+        void reserve(int last)
+        {
+            const size_t room = size_t(std::clamp(last, 0, kDensePositions - 1)) + 1;
+            if (m_row.capacity() < room)
+                m_row.reserve(room);
         }
 
     private:

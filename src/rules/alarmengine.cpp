@@ -21,10 +21,26 @@ unsigned bitOf(AlarmKind k)
 
 } // namespace
 
+// Eight bytes a sensor: the consecutive readings past each kind's limit, ten bits a kind (a delay
+// is at most 1000 readings, and a count never reaches its delay), bits 0-49; one bit per kind
+// whose condition is active, bits 50-54; a temperature came from it, bit 55.
 struct AlarmEngine::Sensor {
-    std::array<uint16_t, kSensorKinds> pending{}; // consecutive readings past each kind's limit
-    uint8_t active = 0;                           // one bit per kind whose condition is active
-    bool everRead = false;                        // a temperature came from it
+    static_assert(kSensorKinds * 10 + kSensorKinds + 1 <= 64);
+    quint64 bits = 0;
+
+    int pending(AlarmKind k) const { return int((bits >> (10 * int(k))) & 0x3ff); }
+    void setPending(AlarmKind k, int n)
+    {
+        const int at = 10 * int(k);
+        bits = (bits & ~(quint64(0x3ff) << at)) | quint64(std::clamp(n, 0, 0x3ff)) << at;
+    }
+    unsigned active() const { return unsigned(bits >> 50) & ((1u << kSensorKinds) - 1); }
+    void setActive(unsigned bit, bool on)
+    {
+        bits = on ? bits | quint64(bit) << 50 : bits & ~(quint64(bit) << 50);
+    }
+    bool everRead() const { return bits >> 55 & 1; }
+    void setEverRead() { bits |= quint64(1) << 55; }
 };
 
 constexpr qint32 kNoReading = std::numeric_limits<qint32>::min();
@@ -440,7 +456,7 @@ void AlarmEngine::noteSensorRead(const ModuleId &id, int channelNumber, int posi
     Channel &c = channel(module(id), channelNumber);
     if (c.sensors.size() <= size_t(position))
         c.sensors.resize(size_t(position) + 1);
-    c.sensors[size_t(position)].everRead = true;
+    c.sensors[size_t(position)].setEverRead();
 }
 
 void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, double value, double limit)
@@ -522,24 +538,26 @@ void AlarmEngine::evaluateLevel(QList<AlarmEvent> &out, Module &m, int channelNu
                                 double deadband, int delay)
 {
     const unsigned bit = bitOf(kind);
-    uint16_t &pending = s.pending[size_t(kind)];
     const AlarmKey key{m.id, channelNumber, position, kind};
-    if (s.active & bit) {
+    if (s.active() & bit) {
         if (!limit || value < *limit - deadband) {
             clear(out, key, value);
-            s.active &= ~bit;
+            s.setActive(bit, false);
         }
-        pending = 0;
+        s.setPending(kind, 0);
         return;
     }
     if (!limit || value <= *limit) {
-        pending = 0;
+        s.setPending(kind, 0);
         return;
     }
-    if (++pending < delay)
+    const int pending = s.pending(kind) + 1;
+    if (pending < delay) {
+        s.setPending(kind, pending);
         return;
-    pending = 0;
-    s.active |= bit;
+    }
+    s.setPending(kind, 0);
+    s.setActive(bit, true);
     raise(out, m, key, value, *limit);
 }
 
@@ -547,22 +565,24 @@ void AlarmEngine::evaluateState(QList<AlarmEvent> &out, Module &m, int channelNu
                                 AlarmKind kind, bool present, bool enabled, int delay)
 {
     const unsigned bit = bitOf(kind);
-    uint16_t &pending = s.pending[size_t(kind)];
-    if (!(s.active & bit)) {
+    if (!(s.active() & bit)) {
         if (!present || !enabled) {
-            pending = 0;
+            s.setPending(kind, 0);
             return;
         }
-        if (++pending < delay)
+        const int pending = s.pending(kind) + 1;
+        if (pending < delay) {
+            s.setPending(kind, pending);
             return;
-        pending = 0;
-        s.active |= bit;
+        }
+        s.setPending(kind, 0);
+        s.setActive(bit, true);
         raise(out, m, AlarmKey{m.id, channelNumber, position, kind}, NAN, NAN);
         return;
     }
     if (!present || !enabled) {
         clear(out, AlarmKey{m.id, channelNumber, position, kind}, NAN);
-        s.active &= ~bit;
+        s.setActive(bit, false);
     }
 }
 
@@ -639,7 +659,7 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
         Sensor &s = c.sensors[size_t(p)];
         switch (r.state) {
         case Reading::State::Temperature: {
-            s.everRead = true;
+            s.setEverRead();
             evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, false, l.sensorLost,
                           l.delayReadings);
             evaluateState(out, m, channelNumber, p, s, AlarmKind::Unrecognised, false, l.unrecognised,
@@ -656,7 +676,7 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
                 const qint32 before = size_t(p) < c.dayBefore.size() ? c.dayBefore[size_t(p)] : kNoReading;
                 if (before != kNoReading)
                     riseLimit = before / 100.0 + *l.rise24h;
-                else if (s.active & bitOf(AlarmKind::Rise24h))
+                else if (s.active() & bitOf(AlarmKind::Rise24h))
                     break; // a gap in the history says nothing: the alarm stands until it is known again
             }
             evaluateLevel(out, m, channelNumber, p, s, AlarmKind::Rise24h, v, riseLimit, l.deadband,
@@ -666,7 +686,7 @@ QList<AlarmEvent> AlarmEngine::evaluateReply(const ModuleId &id, int channelNumb
         case Reading::State::NotConnected:
             evaluateState(out, m, channelNumber, p, s, AlarmKind::Unrecognised, false, l.unrecognised,
                           l.delayReadings);
-            evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, s.everRead, l.sensorLost,
+            evaluateState(out, m, channelNumber, p, s, AlarmKind::SensorLost, s.everRead(), l.sensorLost,
                           l.delayReadings);
             break;
         case Reading::State::NotRecognised:
@@ -849,7 +869,7 @@ QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNu
     const auto c = (*m)->channels.find(channelNumber);
     if (c == (*m)->channels.end() || position < 1 || size_t(position) >= c->second.sensors.size())
         return out;
-    const uint8_t active = c->second.sensors[size_t(position)].active;
+    const unsigned active = c->second.sensors[size_t(position)].active();
     for (int k = 0; k < kSensorKinds; ++k) {
         if (active & bitOf(AlarmKind(k)))
             out << AlarmKind(k);

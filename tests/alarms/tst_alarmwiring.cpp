@@ -219,6 +219,48 @@ private slots:
         QCOMPARE(events, qint64(raised));
     }
 
+    // A flood waits over many of the queue's pages: rows dropped a piece at a time (across a page's
+    // end, a page whole) leave the rest as they were added, texts included; a queue moved on
+    // leaves an empty one that takes rows again.
+    void queueAcrossPages()
+    {
+        QList<AlarmEvent> events;
+        for (int k = 0; k < 2500; ++k) {
+            AlarmEvent e = raisedEvent(1000 + k);
+            e.alarm.key.position = k % 160 + 1;
+            e.alarm.moduleName = k % 3 ? QStringLiteral("3号仓") : QString();
+            events.append(e);
+        }
+        JournalQueue queue;
+        queue.add(events);
+        QCOMPARE(queue.size(), events.size());
+        auto holds = [&](const JournalQueue &q, qsizetype from) {
+            if (q.size() != events.size() - from)
+                return false;
+            for (qsizetype k = 0; k < q.size(); ++k) {
+                const JournalRow got = q.row(k);
+                const JournalRow want = journalRowOf(events[from + k]);
+                if (got.timeMs != want.timeMs || got.position != want.position ||
+                    got.moduleName != want.moduleName || got.moduleName.isNull() != want.moduleName.isNull())
+                    return false;
+            }
+            return true;
+        };
+        qsizetype dropped = 0;
+        for (const qsizetype piece : {1, 908, 2, 910, 300}) {
+            queue.dropFront(piece);
+            dropped += piece;
+            QVERIFY2(holds(queue, dropped), qPrintable(QString::number(dropped)));
+        }
+        JournalQueue moved = std::move(queue);
+        QVERIFY(queue.isEmpty());
+        QVERIFY(holds(moved, dropped));
+        queue.add(events.first(2));
+        QCOMPARE(queue.row(1).timeMs, events[1].timeMs);
+        moved.dropFront(moved.size());
+        QVERIFY(moved.isEmpty());
+    }
+
     void journalTellsALockFromOtherFailures()
     {
         QTemporaryDir dir;

@@ -696,6 +696,29 @@ private slots:
         QCOMPARE(engine.count(), 2);
     }
 
+    // The longest delay counts every kind of a sensor apart: a thousand readings past both limits
+    // raise both on the thousandth, and a kind that fell back starts again from nothing.
+    void longestDelay()
+    {
+        AlarmEngine engine(rules(QStringLiteral("[default]\nhigh=35\nhighHigh=45\ndelayReadings=1000\n")));
+        for (int k = 1; k < 1000; ++k) {
+            QVERIFY(
+                engine
+                    .evaluateReply(kModule, 1, at(k), {temperature(1, 50), temperature(2, k < 500 ? 40 : 50)})
+                    .isEmpty());
+        }
+        const QList<AlarmEvent> e =
+            engine.evaluateReply(kModule, 1, at(1000), {temperature(1, 50), temperature(2, 50)});
+        QStringList got;
+        for (const AlarmEvent &x : e)
+            got << QStringLiteral("%1 %2").arg(x.alarm.key.position).arg(kindKey(x.alarm.key.kind));
+        QCOMPARE(got, (QStringList{QStringLiteral("1 high"), QStringLiteral("1 highHigh"),
+                                   QStringLiteral("2 high")}));
+        QCOMPARE(engine.conditionsAt(kModule, 1, 1),
+                 (QList<AlarmKind>{AlarmKind::High, AlarmKind::HighHigh}));
+        QCOMPARE(engine.conditionsAt(kModule, 1, 2), QList<AlarmKind>{AlarmKind::High});
+    }
+
     void newestFirst()
     {
         AlarmEngine engine(rules(QStringLiteral("[default]\ndelayReadings=1\n")));
