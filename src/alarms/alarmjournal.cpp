@@ -148,10 +148,21 @@ void JournalQueue::add(const AlarmEvent &e)
     const size_t k = m_first + m_size;
     if (k / kPerPage >= m_pages.size())
         m_pages.push_back(newPage());
-    new (&m_pages[k / kPerPage][k % kPerPage]) Entry{r.timeMs,          r.alarmId,  r.value,    r.limit,
-              r.shelvedUntilMs,  r.module.ipv4, qint32(r.module.address), qint32(r.channel),
-              qint32(r.position), m_texts.id(r.moduleName), m_texts.id(r.operatorName), r.type,
-              r.kind,             r.state,   r.conditionActive};
+    new (&m_pages[k / kPerPage][k % kPerPage]) Entry{r.timeMs,
+                                                     r.alarmId,
+                                                     r.value,
+                                                     r.limit,
+                                                     r.shelvedUntilMs,
+                                                     r.module.ipv4,
+                                                     qint32(r.module.address),
+                                                     qint32(r.channel),
+                                                     qint32(r.position),
+                                                     m_texts.id(r.moduleName),
+                                                     m_texts.id(r.operatorName),
+                                                     r.type,
+                                                     r.kind,
+                                                     r.state,
+                                                     r.conditionActive};
     ++m_size;
 }
 

@@ -10,8 +10,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QString>
 #include <QSqlError>
+#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
