@@ -301,8 +301,8 @@ bool Session::sendQuiet(int slot, const QByteArray &frame, int waitMs, QuietDone
     l.newestCommand = c.id;
     l.late.reset();
     m_quiet.emplace(c.id, std::move(done));
-    m_quietDeadlines.push_back(
-        {m_quietClock.elapsed() + std::max(waitMs, 0), m_quietOrder++, c.connection, c.id});
+    m_quietDeadlines.push_back({m_quietClock.nsecsElapsed() + qint64(std::max(waitMs, 0)) * 1000000,
+                                m_quietOrder++, c.connection, c.id});
     std::push_heap(m_quietDeadlines.begin(), m_quietDeadlines.end(), std::greater<>{});
     armQuietTimer();
     emit frameSent(c);
@@ -315,8 +315,9 @@ void Session::armQuietTimer()
         m_quietTimer.stop();
         return;
     }
-    m_quietTimer.start(int(std::clamp<qint64>(m_quietDeadlines.front().dueMs - m_quietClock.elapsed(), 0,
-                                              std::numeric_limits<int>::max())));
+    // In whole milliseconds, rounded up: a wait never ends before its time.
+    const qint64 ns = m_quietDeadlines.front().dueNs - m_quietClock.nsecsElapsed();
+    m_quietTimer.start(int(std::clamp<qint64>((ns + 999999) / 1000000, 0, std::numeric_limits<int>::max())));
 }
 
 void Session::quietWaitsEnded()
@@ -326,7 +327,7 @@ void Session::quietWaitsEnded()
     // that waited for the line runs its own wait): the timer is armed for the next deadline
     // before each wait ends, so that the others end on time meanwhile.
     while (!m_shuttingDown && !m_quietDeadlines.empty() &&
-           m_quietDeadlines.front().dueMs <= m_quietClock.elapsed()) {
+           m_quietDeadlines.front().dueNs <= m_quietClock.nsecsElapsed()) {
         std::pop_heap(m_quietDeadlines.begin(), m_quietDeadlines.end(), std::greater<>{});
         const QuietDeadline d = m_quietDeadlines.back();
         m_quietDeadlines.pop_back();

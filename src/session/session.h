@@ -284,13 +284,13 @@ private:
     // The ends of the quiet commands' waits, soonest first (a heap), under one timer: a patrol
     // sends hundreds of frames a second, and a timer each stayed alive for its whole wait.
     struct QuietDeadline {
-        qint64 dueMs; // on m_quietClock
+        qint64 dueNs; // on m_quietClock
         quint64 order;
         quint64 connection;
         quint64 command;
         bool operator>(const QuietDeadline &o) const
         {
-            return dueMs != o.dueMs ? dueMs > o.dueMs : order > o.order;
+            return dueNs != o.dueNs ? dueNs > o.dueNs : order > o.order;
         }
     };
     std::vector<QuietDeadline> m_quietDeadlines;
