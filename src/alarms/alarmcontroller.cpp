@@ -135,7 +135,7 @@ void AlarmController::start(const QString &settingsDir, const AlarmSettings &set
         setState(tr("没有历史数据库：报警不记录，不判断温升过快"));
     }
     m_tickTimer.start();
-    emit unacknowledgedChanged(0);
+    emit unacknowledgedChanged(0, false);
 }
 
 void AlarmController::seedFromHistory()
@@ -350,7 +350,7 @@ void AlarmController::tick()
     handle(m_engine.tick(t));
 }
 
-void AlarmController::handle(const QList<AlarmEvent> &events)
+void AlarmController::handle(const QList<AlarmEvent> &events, bool byOperator)
 {
     if (!events.isEmpty()) {
         bool newAlarm = false;
@@ -377,7 +377,7 @@ void AlarmController::handle(const QList<AlarmEvent> &events)
     const int count = m_engine.unacknowledgedCount();
     if (count != m_lastCount) {
         m_lastCount = count;
-        emit unacknowledgedChanged(count);
+        emit unacknowledgedChanged(count, byOperator);
     }
 }
 
@@ -426,7 +426,7 @@ int AlarmController::acknowledge(const QList<AlarmKey> &keys)
         if (auto e = m_engine.acknowledge(k, m_operator, t))
             out.append(std::move(*e));
     }
-    handle(out);
+    handle(out, true);
     return int(out.size());
 }
 
@@ -438,7 +438,7 @@ int AlarmController::shelve(const QList<AlarmKey> &keys, qint64 forMs)
         if (auto e = m_engine.shelve(k, t + forMs, m_operator, t))
             out.append(std::move(*e));
     }
-    handle(out);
+    handle(out, true);
     return int(out.size());
 }
 
@@ -450,7 +450,7 @@ int AlarmController::unshelve(const QList<AlarmKey> &keys)
         if (auto e = m_engine.unshelve(k, m_operator, t))
             out.append(std::move(*e));
     }
-    handle(out);
+    handle(out, true);
     return int(out.size());
 }
 

@@ -102,13 +102,14 @@ signals:
     void alarmsChanged();
     // Every transition, as the engine gave it (for tests and the benchmark).
     void transitions(const QList<AlarmEvent> &events);
-    void unacknowledgedChanged(int count);
+    // byOperator: the change is the operator's own (an acknowledgement, a shelving).
+    void unacknowledgedChanged(int count, bool byOperator);
     void stateChanged(const QString &text);
 
 private:
     void handJournal();
     void journalFailed(const QString &reason);
-    void handle(const QList<AlarmEvent> &events);
+    void handle(const QList<AlarmEvent> &events, bool byOperator = false);
     void setState(const QString &text);
     void updateTooltips(const ModuleId &id, int group, const QList<Reading> &readings);
     std::vector<double> dayBefore(const ModuleId &id, int channel, qint64 targetMs, qint64 toleranceMs);

@@ -308,7 +308,9 @@ AlarmCounter::AlarmCounter(AlarmController &controller, QTabWidget *tabs, QWidge
     setObjectName(QStringLiteral("cmdAlarmCounter"));
     setFocusPolicy(Qt::TabFocus);
     setToolTip(tr("显示报警页"));
-    connect(&controller, &AlarmController::unacknowledgedChanged, this, &AlarmCounter::show);
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, [this] { show(m_next); });
+    connect(&controller, &AlarmController::unacknowledgedChanged, this, &AlarmCounter::changed);
     connect(this, &QPushButton::clicked, this, [tabs] {
         if (const int k = alarmTabIndex(tabs); k >= 0)
             tabs->setCurrentIndex(k);
@@ -345,10 +347,30 @@ QString AlarmCounter::textOf(int count)
     return tr("未确认报警 %1").arg(count);
 }
 
+void AlarmCounter::changed(int count, bool byOperator)
+{
+    // The operator's own change, and a change after a quiet spell, show at once; more soon after
+    // show together when kShowMs has passed since the last.
+    m_next = count;
+    if (byOperator) {
+        m_wait.stop();
+        show(count);
+        return;
+    }
+    if (m_wait.isActive())
+        return;
+    const qint64 since = m_shown.isValid() ? m_shown.elapsed() : kShowMs;
+    if (since >= kShowMs)
+        show(count);
+    else
+        m_wait.start(int(kShowMs - since));
+}
+
 void AlarmCounter::show(int count)
 {
     if (count == m_count)
         return;
+    m_shown.start();
     const bool red = count > 0;
     const bool wasRed = m_count > 0;
     const bool first = m_count < 0;

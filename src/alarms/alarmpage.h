@@ -89,13 +89,22 @@ private:
 class AlarmCounter : public QPushButton {
     Q_OBJECT
 public:
+    // While the count keeps changing (a flood, replies after replies) it is shown at most this
+    // often: each new text relays and repaints the strip of pages it sits on, and is read out.
+    static constexpr int kShowMs = 250;
+
     AlarmCounter(AlarmController &controller, QTabWidget *tabs, QWidget *parent = nullptr);
+    // The count shown.
     int count() const { return m_count; }
     static QString textOf(int count);
 
 private:
+    void changed(int count, bool byOperator);
     void show(int count);
     int m_count = -1;
+    int m_next = 0;
+    QTimer m_wait;
+    QElapsedTimer m_shown;
 };
 
 // Caption of the page's tab: as written, and alarmPageCaption() in the interface's language.

@@ -221,7 +221,8 @@ private slots:
         offset += 16 * 60000;
         alarms.tick();
         QCOMPARE(alarms.engine().alarm(lost)->state, AlarmState::ActiveUnacknowledged);
-        QCOMPARE(counter->text(), QStringLiteral("未确认报警 1"));
+        // A change close after another shows a moment later.
+        QTRY_COMPARE(counter->text(), QStringLiteral("未确认报警 1"));
 
         // The journal has every transition; its export reads as a spreadsheet would take it.
         alarms.flushJournal();

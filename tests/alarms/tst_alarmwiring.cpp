@@ -217,6 +217,15 @@ private slots:
         for (const QList<QVariant> &args : transitions)
             events += args[0].value<QList<AlarmEvent>>().size();
         QCOMPARE(events, qint64(raised));
+        // The counter catches up once the flood's changes have shown together; the operator's
+        // own acknowledgement shows at once.
+        auto *counter = w.findChild<AlarmCounter *>(QStringLiteral("cmdAlarmCounter"));
+        QVERIFY(counter);
+        QTRY_COMPARE(counter->count(), raised);
+        alarms.setOperatorName(QStringLiteral("tester"));
+        QCOMPARE(alarms.acknowledge({AlarmKey{ModuleId{0x7f000001, 1}, 1, 1, AlarmKind::High}}), 1);
+        QCOMPARE(counter->count(), raised - 1);
+        QCOMPARE(counter->text(), AlarmCounter::textOf(raised - 1));
     }
 
     // A flood waits over many of the queue's pages: rows dropped a piece at a time (across a page's
