@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -565,6 +566,7 @@ HistoryStore::~HistoryStore()
 void HistoryStore::close()
 {
     m_insertReply.reset();
+    m_cursorStatements.clear();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -1776,28 +1778,28 @@ QList<int> queryChannels(QSqlDatabase db, const HistoryQuery &q, bool *ok)
 }
 
 // A channel's rows in time order: the minutes of aged hours, then the raw replies.
+// The two statements of a channel's cursor, prepared.
+using CursorStatements = std::pair<QSqlQuery, QSqlQuery>;
+
 class ChannelCursor {
 public:
-    ChannelCursor(QSqlDatabase db, const HistoryQuery &q, int channel, const std::set<int> &positions)
-        : m_hours(db)
-        , m_replies(db)
+    ChannelCursor(CursorStatements &statements, const HistoryQuery &q, int channel,
+                  const std::set<int> &positions)
+        : m_hours(statements.first)
+        , m_replies(statements.second)
         , m_channel(channel)
         , m_positions(positions)
         , m_from(q.fromMs)
         , m_to(q.toMs)
     {
-        m_hours.setForwardOnly(true);
-        m_replies.setForwardOnly(true);
         const qint64 first = std::max<qint64>(q.fromMs, 0) / kHourMs;
         const qint64 last = std::max<qint64>(q.toMs - 1, 0) / kHourMs;
-        m_hours.prepare(QStringLiteral("SELECT id, data FROM channel_hour WHERE id >= ? AND id <= ?"));
-        m_hours.addBindValue(tierKey(q.module, channel, first));
-        m_hours.addBindValue(tierKey(q.module, channel, last));
-        m_replies.prepare(QStringLiteral("SELECT time_ms, data FROM reply WHERE module = ? AND channel = ? "
-                                         "AND time_ms >= ? AND time_ms < ?"));
-        for (const QVariant &v :
-             {QVariant(q.module), QVariant(channel), QVariant(q.fromMs), QVariant(q.toMs)})
-            m_replies.addBindValue(v);
+        m_hours.bindValue(0, tierKey(q.module, channel, first));
+        m_hours.bindValue(1, tierKey(q.module, channel, last));
+        m_replies.bindValue(0, q.module);
+        m_replies.bindValue(1, channel);
+        m_replies.bindValue(2, q.fromMs);
+        m_replies.bindValue(3, q.toMs);
         m_ok = m_hours.exec() && m_replies.exec();
         if (m_ok)
             advance();
@@ -1878,7 +1880,7 @@ private:
         return false;
     }
 
-    QSqlQuery m_hours, m_replies;
+    QSqlQuery &m_hours, &m_replies;
     int m_channel;
     const std::set<int> &m_positions;
     qint64 m_from, m_to;
@@ -1918,9 +1920,36 @@ bool HistoryStore::forEach(const HistoryQuery &q, const std::function<bool(const
         return false;
     }
     const std::set<int> positions(q.positions.cbegin(), q.positions.cend());
+    // The cursors' statements are prepared once and kept for the next query (the alarm checks
+    // ask for a channel's readings of a day before, channel after channel): done with, they are
+    // reset, so that no read stays open on the file, and kept, a few of them.
+    std::vector<std::unique_ptr<CursorStatements>> taken;
+    const auto giveBack = qScopeGuard([&] {
+        for (auto &t : taken) {
+            t->first.finish();
+            t->second.finish();
+            if (m_cursorStatements.size() < kKeptCursorStatements)
+                m_cursorStatements.push_back(std::move(t));
+        }
+    });
     std::vector<std::unique_ptr<ChannelCursor>> cursors;
     for (int c : channels) {
-        auto cursor = std::make_unique<ChannelCursor>(db, q, c, positions);
+        if (m_cursorStatements.empty()) {
+            auto fresh = std::make_unique<CursorStatements>(QSqlQuery(db), QSqlQuery(db));
+            fresh->first.setForwardOnly(true);
+            fresh->second.setForwardOnly(true);
+            if (!fresh->first.prepare(
+                    QStringLiteral("SELECT id, data FROM channel_hour WHERE id >= ? AND id <= ?")))
+                return fail(fresh->first.lastError());
+            if (!fresh->second.prepare(QStringLiteral("SELECT time_ms, data FROM reply WHERE module = ? AND "
+                                                      "channel = ? AND time_ms >= ? AND time_ms < ?")))
+                return fail(fresh->second.lastError());
+            taken.push_back(std::move(fresh));
+        } else {
+            taken.push_back(std::move(m_cursorStatements.back()));
+            m_cursorStatements.pop_back();
+        }
+        auto cursor = std::make_unique<ChannelCursor>(*taken.back(), q, c, positions);
         if (!cursor->ok())
             return fail(cursor->error());
         cursors.push_back(std::move(cursor));

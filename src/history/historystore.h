@@ -156,6 +156,9 @@ private:
     std::map<std::pair<quint32, quint8>, qint64> m_moduleIds;
     // The writer's insert of a reply, prepared once rather than parsed for every reply.
     std::unique_ptr<class QSqlQuery> m_insertReply;
+    // Statements of the queries' cursors, prepared and idle (forEach).
+    static constexpr size_t kKeptCursorStatements = 16;
+    std::vector<std::unique_ptr<std::pair<class QSqlQuery, class QSqlQuery>>> m_cursorStatements;
     // What a prune has still to visit, kept between its steps.
     std::vector<Channel> m_pruneChannels;
     size_t m_pruneNext = 0;

@@ -108,6 +108,51 @@ private slots:
                  (QList<TrendPoint>{{kT0, 2512}, {kT0 + 3000, 2520}}));
     }
 
+    // Queries one after another on one connection, stopped early or run out, give each its own
+    // rows, and none leaves a read open on the file: the log of writes can still be emptied.
+    void queriesLeaveNoReadOpen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kHistoryFile);
+        HistoryStore w;
+        QVERIFY2(w.open(path), qPrintable(w.error()));
+        for (int k = 0; k < 20; ++k) {
+            for (int ch = 1; ch <= 3; ++ch) {
+                const ReplyRecord r = reply(kT0 + k * 3000, ch, {temp(1, 2000 + k), temp(2, 2100 + ch)});
+                QVERIFY2(w.record({&r, 1}), qPrintable(w.error()));
+            }
+        }
+        HistoryStore r;
+        QVERIFY2(r.open(path), qPrintable(r.error()));
+        const qint64 id = r.modules().value(0).id;
+        for (int round = 0; round < 3; ++round) {
+            int seen = 0;
+            QVERIFY(r.forEach({id, {}, {}, 0, std::numeric_limits<qint64>::max()},
+                              [&](const StoredReading &) { return ++seen < 5; }));
+            QCOMPARE(seen, 5);
+            QCOMPARE(r.count({id, {2}, {1}, kT0 + 3000 * 5, kT0 + 3000 * 15}), 10);
+            QCOMPARE(r.count({id, {1, 3}, {}, kT0, kT0 + 3000 * (round + 1)}), 2 * 2 * (round + 1));
+            int first = -1;
+            QVERIFY(r.forEach({id, {3}, {1}, kT0 + 3000 * 7, kT0 + 3000 * 8}, [&](const StoredReading &x) {
+                first = x.hundredths;
+                return true;
+            }));
+            QCOMPARE(first, 2007);
+        }
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checkpoint"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 0); // not kept from it by a reader
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("checkpoint"));
+    }
+
     // A reply waits in the writer's queue packed: what packs comes back as it went, what would
     // lose something does not pack and goes through as it came. Positions out of order and a
     // position past 16 bits reach the latest readings each in its place.
