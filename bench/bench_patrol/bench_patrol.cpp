@@ -156,10 +156,7 @@ Result run(int modules, int rounds, int delayMs, const QString &temperature)
         if (first)
             patrol.start();
         else
-            QMetaObject::invokeMethod(&patrol, [&] {
-                patrol.stop();
-                patrol.start();
-            });
+            QMetaObject::invokeMethod(&patrol, [&] { patrol.roundNow(); });
         waitFor([&] { return patrol.roundsDone() > before; }, 60000);
         measuring = false;
         return clock.elapsed() / 1000.0;

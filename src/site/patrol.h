@@ -36,6 +36,9 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_running; }
+    // A round now, as the interval starts one: nothing while the patrol is stopped or a round
+    // still goes.
+    void roundNow() { round(); }
     // Starts when patrol.state says it ran when the tool last stopped.
     void restore();
     int roundsDone() const { return m_rounds; }
