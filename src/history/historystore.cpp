@@ -106,10 +106,6 @@ void put16(QByteArray &b, int v)
 {
     putLE<2>(b, quint64(v));
 }
-void put32(QByteArray &b, qint64 v)
-{
-    putLE<4>(b, quint64(v));
-}
 int get16(const char *p)
 {
     return quint8(p[0]) | quint8(p[1]) << 8;
@@ -152,36 +148,42 @@ QByteArray packReply(const std::vector<RecordedReading> &readings)
 {
     const int n = int(readings.size());
     bool dense = true;
-    for (int k = 0; k < n; ++k)
-        dense = dense && readings[size_t(k)].position == k + 1;
-    QByteArray b;
-    b.reserve(kReplyHeader + n * (dense ? 2 : 4) + 8);
-    b.append(char(dense ? 0x10 : 0x11));
-    put16(b, n);
-    put16(b, 0);
+    int e = 0; // readings that are not a plain temperature of a word
+    int wide = 0;
+    for (int k = 0; k < n; ++k) {
+        const RecordedReading &r = readings[size_t(k)];
+        dense = dense && r.position == k + 1;
+        const bool temperature = r.state == Reading::State::Temperature;
+        const bool big = temperature && !fitsWord(r.hundredths);
+        e += !(temperature && !big && r.suspect == Suspicion::None);
+        wide += big;
+    }
+    // Sized at once and written in place: a reply of 160 readings is packed on the window's
+    // thread for every reply.
+    QByteArray b(kReplyHeader + (dense ? 0 : 2 * n) + 2 * n + 3 * e + 4 * wide, Qt::Uninitialized);
+    char *p = b.data();
+    *p++ = char(dense ? 0x10 : 0x11);
+    p = at16(p, n);
+    p = at16(p, e);
     if (!dense)
         for (const RecordedReading &r : readings)
-            put16(b, r.position);
+            p = at16(p, r.position);
     for (const RecordedReading &r : readings)
-        put16(b, r.state == Reading::State::Temperature ? wordOf(r.hundredths) : 0);
-    int e = 0;
-    std::vector<int> wide;
+        p = at16(p, r.state == Reading::State::Temperature ? wordOf(r.hundredths) : 0);
     for (int k = 0; k < n; ++k) {
         const RecordedReading &r = readings[size_t(k)];
         const bool temperature = r.state == Reading::State::Temperature;
         const bool big = temperature && !fitsWord(r.hundredths);
         if (temperature && !big && r.suspect == Suspicion::None)
             continue;
-        put16(b, k);
-        b.append(char(stateCode(r.state) | suspicionCode(r.suspect) << 2 | (big ? 0x10 : 0)));
-        if (big)
-            wide.push_back(r.hundredths);
-        ++e;
+        p = at16(p, k);
+        *p++ = char(stateCode(r.state) | suspicionCode(r.suspect) << 2 | (big ? 0x10 : 0));
     }
-    for (int v : wide)
-        put32(b, v);
-    b[3] = char(e & 0xff);
-    b[4] = char(e >> 8);
+    for (const RecordedReading &r : readings) {
+        if (r.state == Reading::State::Temperature && !fitsWord(r.hundredths))
+            p = atLE<4>(p, quint64(qint64(r.hundredths)));
+    }
+    Q_ASSERT(p == b.data() + b.size());
     return b;
 }
 
