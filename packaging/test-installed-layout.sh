@@ -102,9 +102,12 @@ xdotool key Tab
 xdotool type --delay 10 tolvu
 xdotool key Return
 settings=$work/login/home/.config/kx90n
-# The history database is open while the window is (its WAL and shared-memory files beside it).
+# The history database is open while the window is (its WAL and shared-memory files beside it);
+# the alarm rules are written by the window's thread while the history's writer opens the file,
+# so each file the check expects is waited for.
 for _ in $(seq 200); do
-    [ -f "$settings/comm.set" ] && [ -f "$settings/ModSet.set" ] && [ -f "$settings/history.sqlite-wal" ] && break
+    [ -f "$settings/comm.set" ] && [ -f "$settings/ModSet.set" ] && [ -f "$settings/history.sqlite-wal" ] &&
+        [ -f "$settings/alarms.ini" ] && break
     sleep 0.1
 done
 check login .config .config/kx90n .config/kx90n/login.set .config/kx90n/startlogin.set \
