@@ -244,12 +244,9 @@ void AlarmController::onReadings(const ReadingsEvent &event)
     const ModuleId id{event.ipv4, event.address};
     const qint64 t = now();
     QList<int> suspects;
-    int last = 0;
-    for (const Reading &r : event.readings)
-        last = std::max(last, r.position);
     for (const auto &[position, verdict] : m_session.suspectsOf(event))
         suspects.append(position);
-    m_positions.insert({id, event.group}, last);
+    m_positions.insert({id, event.group}, lastPosition(event.readings));
     m_known.insert(id);
     if (polling()) {
         // The Parts poll one module: the one that answers is the one watched. Another that is

@@ -1779,10 +1779,10 @@ QList<int> queryChannels(QSqlDatabase db, const HistoryQuery &q, bool *ok)
     return QList<int>(found.begin(), found.end());
 }
 
-// A channel's rows in time order: the minutes of aged hours, then the raw replies.
 // The two statements of a channel's cursor, prepared.
 using CursorStatements = std::pair<QSqlQuery, QSqlQuery>;
 
+// A channel's rows in time order: the minutes of aged hours, then the raw replies.
 class ChannelCursor {
 public:
     ChannelCursor(CursorStatements &statements, const HistoryQuery &q, int channel,

@@ -31,6 +31,15 @@ Reading readingOf(uint16_t word, int position);
 // word between the three header bytes and the CRC.
 QList<Reading> decodeReadings(const QByteArray &reply, int maxLength);
 
+// The highest position of the readings, 0 for none.
+inline int lastPosition(const QList<Reading> &readings)
+{
+    int last = 0;
+    for (const Reading &r : readings)
+        last = std::max(last, r.position);
+    return last;
+}
+
 // The state words as data, the same in every interface language: "未接", "未识"; empty for a
 // temperature. Files and messages that others read keep these.
 QString stateText(Reading::State state);

@@ -310,6 +310,25 @@ AlarmKey AlarmEngine::unpackKey(quint64 p)
                     int((p >> 3) & 0xff), AlarmKind(p & 7)};
 }
 
+AlarmEngine::Channel *AlarmEngine::findChannel(const ModuleId &module, int channel) const
+{
+    const auto m = m_modules.constFind(module);
+    if (m == m_modules.constEnd())
+        return nullptr;
+    const auto c = (*m)->channels.find(channel);
+    return c == (*m)->channels.end() ? nullptr : &c->second;
+}
+
+std::vector<AlarmEngine::Packed>::iterator AlarmEngine::packedAt(std::vector<Packed> &alarms,
+                                                                 const AlarmKey &key, bool *there)
+{
+    const int order = Packed::orderOf(key.position, key.kind);
+    const auto it = std::lower_bound(alarms.begin(), alarms.end(), order,
+                                     [](const Packed &a, int o) { return a.order() < o; });
+    *there = it != alarms.end() && it->order() == order;
+    return it;
+}
+
 std::optional<AlarmEngine::Stored> AlarmEngine::load(const AlarmKey &key) const
 {
     const std::optional<quint64> p = packKey(key);
@@ -317,17 +336,12 @@ std::optional<AlarmEngine::Stored> AlarmEngine::load(const AlarmKey &key) const
         return std::nullopt;
     if (const auto w = m_wide.constFind(*p); w != m_wide.constEnd())
         return *w;
-    const auto m = m_modules.constFind(key.module);
-    if (m == m_modules.constEnd())
+    Channel *c = findChannel(key.module, key.channel);
+    if (!c)
         return std::nullopt;
-    const auto c = (*m)->channels.find(key.channel);
-    if (c == (*m)->channels.end())
-        return std::nullopt;
-    const std::vector<Packed> &alarms = c->second.alarms;
-    const int order = Packed::orderOf(key.position, key.kind);
-    const auto it = std::lower_bound(alarms.begin(), alarms.end(), order,
-                                     [](const Packed &a, int o) { return a.order() < o; });
-    if (it == alarms.end() || it->order() != order)
+    bool there = false;
+    const auto it = packedAt(c->alarms, key, &there);
+    if (!there)
         return std::nullopt;
     return it->whole(m_packedBaseMs);
 }
@@ -343,22 +357,16 @@ void AlarmEngine::put(const AlarmKey &key, const Stored &a)
     }
     const std::optional<Packed> packed = Packed::of(key.position, key.kind, a, m_packedBaseMs);
     std::vector<Packed> *alarms = nullptr;
+    if (packed) {
+        alarms = &module(key.module).channels[key.channel].alarms;
+    } else if (key.kind != AlarmKind::CommLoss) {
+        if (Channel *c = findChannel(key.module, key.channel))
+            alarms = &c->alarms;
+    }
     std::vector<Packed>::iterator it;
-    const int order = Packed::orderOf(key.position, key.kind);
     bool there = false;
-    if (key.kind != AlarmKind::CommLoss) {
-        Module &m = module(key.module);
-        if (packed) {
-            alarms = &m.channels[key.channel].alarms;
-        } else if (const auto c = m.channels.find(key.channel); c != m.channels.end()) {
-            alarms = &c->second.alarms;
-        }
-    }
-    if (alarms) {
-        it = std::lower_bound(alarms->begin(), alarms->end(), order,
-                              [](const Packed &x, int o) { return x.order() < o; });
-        there = it != alarms->end() && it->order() == order;
-    }
+    if (alarms)
+        it = packedAt(*alarms, key, &there);
     if (packed) {
         if (there) {
             *it = *packed;
@@ -410,17 +418,13 @@ void AlarmEngine::erase(const AlarmKey &key)
         --m_count;
         return;
     }
-    const auto m = m_modules.find(key.module);
-    if (m == m_modules.end())
+    Channel *c = findChannel(key.module, key.channel);
+    if (!c)
         return;
-    const auto c = (*m)->channels.find(key.channel);
-    if (c == (*m)->channels.end())
-        return;
-    std::vector<Packed> &alarms = c->second.alarms;
-    const int order = Packed::orderOf(key.position, key.kind);
-    const auto it = std::lower_bound(alarms.begin(), alarms.end(), order,
-                                     [](const Packed &a, int o) { return a.order() < o; });
-    if (it == alarms.end() || it->order() != order)
+    std::vector<Packed> &alarms = c->alarms;
+    bool there = false;
+    const auto it = packedAt(alarms, key, &there);
+    if (!there)
         return;
     alarms.erase(it);
     --m_count;
@@ -469,22 +473,21 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
         put(key, *found);
         return;
     }
-    Stored stored;
+    Stored a;
     if (found) {
-        stored = *found;
-        m_unacknowledged -= asksOperator(stored);
+        a = *found;
+        m_unacknowledged -= asksOperator(a);
     }
-    Stored *a = &stored;
-    a->id = m_nextId++;
-    a->moduleName = m_texts.id(m.name);
-    a->state = AlarmState::ActiveUnacknowledged;
-    a->conditionActive = true;
-    a->suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
-    m_unacknowledged += asksOperator(*a);
-    a->value = value;
-    a->limit = limit;
-    a->raisedMs = m_nowMs;
-    a->changedMs = m_nowMs;
+    a.id = m_nextId++;
+    a.moduleName = m_texts.id(m.name);
+    a.state = AlarmState::ActiveUnacknowledged;
+    a.conditionActive = true;
+    a.suppressed = key.kind != AlarmKind::CommLoss && m.commLoss;
+    m_unacknowledged += asksOperator(a);
+    a.value = value;
+    a.limit = limit;
+    a.raisedMs = m_nowMs;
+    a.changedMs = m_nowMs;
     setHandling(key, [](Handling &h) {
         h.acknowledgedBy = 0;
         h.acknowledgedMs = 0;
@@ -497,11 +500,11 @@ void AlarmEngine::raise(QList<AlarmEvent> &out, Module &m, const AlarmKey &key, 
         e.opensGroup = true;
     }
     e.groupSize = ++m_groupSize;
-    a->group = m_group;
-    put(key, *a);
+    a.group = m_group;
+    put(key, a);
     e.type = AlarmEvent::Type::Raised;
     e.timeMs = m_nowMs;
-    e.alarm = alarmOf(key, *a);
+    e.alarm = alarmOf(key, a);
     out.append(std::move(e));
 }
 
@@ -510,27 +513,27 @@ void AlarmEngine::clear(QList<AlarmEvent> &out, const AlarmKey &key, double valu
     std::optional<Stored> found = load(key);
     if (!found)
         return;
-    Stored *a = &*found;
-    a->conditionActive = false;
-    if (a->state == AlarmState::Shelved || a->state == AlarmState::ClearedUnacknowledged) {
-        put(key, *a);
+    Stored &a = *found;
+    a.conditionActive = false;
+    if (a.state == AlarmState::Shelved || a.state == AlarmState::ClearedUnacknowledged) {
+        put(key, a);
         return;
     }
-    a->value = value;
-    a->changedMs = m_nowMs;
-    m_unacknowledged -= asksOperator(*a);
-    a->state =
-        a->state == AlarmState::ActiveAcknowledged ? AlarmState::Normal : AlarmState::ClearedUnacknowledged;
-    m_unacknowledged += asksOperator(*a);
+    a.value = value;
+    a.changedMs = m_nowMs;
+    m_unacknowledged -= asksOperator(a);
+    a.state =
+        a.state == AlarmState::ActiveAcknowledged ? AlarmState::Normal : AlarmState::ClearedUnacknowledged;
+    m_unacknowledged += asksOperator(a);
     AlarmEvent e;
     e.type = AlarmEvent::Type::Cleared;
     e.timeMs = m_nowMs;
-    e.alarm = alarmOf(key, *a);
+    e.alarm = alarmOf(key, a);
     out.append(std::move(e));
-    if (a->state == AlarmState::Normal)
+    if (a.state == AlarmState::Normal)
         erase(key);
     else
-        put(key, *a);
+        put(key, a);
 }
 
 void AlarmEngine::evaluateLevel(QList<AlarmEvent> &out, Module &m, int channelNumber, int position, Sensor &s,
@@ -740,26 +743,26 @@ std::optional<AlarmEvent> AlarmEngine::acknowledge(const AlarmKey &key, const QS
     if (!found || (found->state != AlarmState::ActiveUnacknowledged &&
                    found->state != AlarmState::ClearedUnacknowledged))
         return std::nullopt;
-    Stored *a = &*found;
-    m_unacknowledged -= asksOperator(*a);
-    a->state =
-        a->state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
-    m_unacknowledged += asksOperator(*a);
+    Stored &a = *found;
+    m_unacknowledged -= asksOperator(a);
+    a.state =
+        a.state == AlarmState::ActiveUnacknowledged ? AlarmState::ActiveAcknowledged : AlarmState::Normal;
+    m_unacknowledged += asksOperator(a);
     const quint32 by = m_texts.id(operatorName);
     setHandling(key, [&](Handling &h) {
         h.acknowledgedBy = by;
         h.acknowledgedMs = now;
     });
-    a->changedMs = now;
+    a.changedMs = now;
     AlarmEvent e;
     e.type = AlarmEvent::Type::Acknowledged;
     e.timeMs = now;
-    e.alarm = alarmOf(key, *a);
+    e.alarm = alarmOf(key, a);
     e.operatorName = operatorName;
-    if (a->state == AlarmState::Normal)
+    if (a.state == AlarmState::Normal)
         erase(key);
     else
-        put(key, *a);
+        put(key, a);
     return e;
 }
 
@@ -770,21 +773,21 @@ std::optional<AlarmEvent> AlarmEngine::shelve(const AlarmKey &key, qint64 untilM
     std::optional<Stored> found = load(key);
     if (!found || untilMs <= now)
         return std::nullopt;
-    Stored *a = &*found;
-    m_unacknowledged -= asksOperator(*a);
-    a->state = AlarmState::Shelved;
+    Stored &a = *found;
+    m_unacknowledged -= asksOperator(a);
+    a.state = AlarmState::Shelved;
     const quint32 by = m_texts.id(operatorName);
     setHandling(key, [&](Handling &h) {
         h.shelvedUntilMs = untilMs;
         h.shelvedBy = by;
     });
-    a->changedMs = now;
-    put(key, *a);
+    a.changedMs = now;
+    put(key, a);
     m_shelved.insert(key);
     AlarmEvent e;
     e.type = AlarmEvent::Type::Shelved;
     e.timeMs = now;
-    e.alarm = alarmOf(key, *a);
+    e.alarm = alarmOf(key, a);
     e.operatorName = operatorName;
     return e;
 }
@@ -796,12 +799,12 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
     std::optional<Stored> found = load(key);
     if (!found || found->state != AlarmState::Shelved)
         return std::nullopt;
-    Stored *a = &*found;
+    Stored &a = *found;
     m_shelved.remove(key);
     // What was shelved and is still past its limit asks for the operator again.
-    a->state = a->conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
-    m_unacknowledged += asksOperator(*a);
-    const bool asksAgain = a->conditionActive;
+    a.state = a.conditionActive ? AlarmState::ActiveUnacknowledged : AlarmState::Normal;
+    m_unacknowledged += asksOperator(a);
+    const bool asksAgain = a.conditionActive;
     setHandling(key, [&](Handling &h) {
         h.shelvedUntilMs = 0;
         if (asksAgain) {
@@ -809,16 +812,16 @@ std::optional<AlarmEvent> AlarmEngine::unshelve(const AlarmKey &key, const QStri
             h.acknowledgedMs = 0;
         }
     });
-    a->changedMs = now;
+    a.changedMs = now;
     AlarmEvent e;
     e.type = AlarmEvent::Type::Unshelved;
     e.timeMs = now;
-    e.alarm = alarmOf(key, *a);
+    e.alarm = alarmOf(key, a);
     e.operatorName = operatorName;
-    if (a->state == AlarmState::Normal)
+    if (a.state == AlarmState::Normal)
         erase(key);
     else
-        put(key, *a);
+        put(key, a);
     return e;
 }
 
@@ -863,13 +866,10 @@ QHash<ModuleId, int> AlarmEngine::countsByModule() const
 QList<AlarmKind> AlarmEngine::conditionsAt(const ModuleId &module, int channelNumber, int position) const
 {
     QList<AlarmKind> out;
-    const auto m = m_modules.constFind(module);
-    if (m == m_modules.constEnd())
+    const Channel *c = findChannel(module, channelNumber);
+    if (!c || position < 1 || size_t(position) >= c->sensors.size())
         return out;
-    const auto c = (*m)->channels.find(channelNumber);
-    if (c == (*m)->channels.end() || position < 1 || size_t(position) >= c->second.sensors.size())
-        return out;
-    const unsigned active = c->second.sensors[size_t(position)].active();
+    const unsigned active = c->sensors[size_t(position)].active();
     for (int k = 0; k < kSensorKinds; ++k) {
         if (active & bitOf(AlarmKind(k)))
             out << AlarmKind(k);

@@ -203,6 +203,11 @@ private:
     // 0..kMaxPosition. Another key names no alarm.
     static std::optional<quint64> packKey(const AlarmKey &key);
     static AlarmKey unpackKey(quint64 packed);
+    // The engine's channel of a module, nullptr when it has none.
+    Channel *findChannel(const ModuleId &module, int channel) const;
+    // Where the packed alarm of a key is in its channel's row, or would go; *there: it is.
+    static std::vector<Packed>::iterator packedAt(std::vector<Packed> &alarms, const AlarmKey &key,
+                                                  bool *there);
     // The alarm at a key, or nothing when it is Normal.
     std::optional<Stored> load(const AlarmKey &key) const;
     // Keeps an alarm that is not Normal, where it fits: packed with its channel or whole.

@@ -348,10 +348,7 @@ SuspectMarks Session::judgeSuspects(const ReadingsEvent &event)
 {
     SuspectMarks marked;
     CableMemories::Cable cable = m_suspectMemory.cable(CableMemories::cableKey(event.ipv4, event.address, event.group));
-    int last = 0;
-    for (const Reading &r : event.readings)
-        last = std::max(last, r.position);
-    cable.reserve(last);
+    cable.reserve(lastPosition(event.readings));
     for (const Reading &r : event.readings) {
         if (r.state != Reading::State::Temperature)
             continue;
